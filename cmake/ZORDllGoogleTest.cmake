@@ -1,0 +1,13 @@
+# GoogleTest, built from Debian's sources so that every toolchain (gcc, clang, mingw-w64)
+# gets a copy built with its own flags.
+if(NOT TARGET GTest::gtest_main)
+  set(ZORDLL_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest source tree")
+  if(EXISTS ${ZORDLL_GTEST_SOURCE_DIR}/CMakeLists.txt)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+    add_subdirectory(${ZORDLL_GTEST_SOURCE_DIR} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  else()
+    find_package(GTest REQUIRED)
+  endif()
+endif()

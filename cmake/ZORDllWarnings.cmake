@@ -1,0 +1,14 @@
+# Warnings every target of the project is built with.
+function(zordll_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${ZORDLL_WERROR}>:-Werror>)
+endfunction()
+
+# Shared libraries are named alike on every platform: ZORDll.dll, libZORDll.so.
+function(zordll_shared_library target)
+  if(WIN32)
+    set_target_properties(${target} PROPERTIES PREFIX "")
+  endif()
+  set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden
+                                             VISIBILITY_INLINES_HIDDEN ON)
+  zordll_warnings(${target})
+endfunction()

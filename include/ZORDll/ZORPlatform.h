@@ -1,0 +1,16 @@
+// The platform the module is built for: the real DirectInput 8 and Windows services, or the
+// simulated platform with the same shape. The choice is made at configure time
+// (ZORDLL_PLATFORM) and recorded in ZORConfig.h; nothing else in the module looks at it.
+#pragma once
+
+#include <ZORDll/ZORConfig.h>
+
+#if ZORDLL_PLATFORM_WIN32
+#ifndef DIRECTINPUT_VERSION
+#define DIRECTINPUT_VERSION 0x0800
+#endif
+#include <windows.h>
+#include <dinput.h>
+#else
+#include <ZORDll/sim/SimDInput.h>
+#endif

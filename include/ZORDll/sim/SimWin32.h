@@ -1,0 +1,83 @@
+// Win32-shaped types and services of the simulated platform.
+//
+// Declares, in the shape the module and its hosts use them on Windows, the handful of
+// types and user/kernel services the module needs. The services are implemented by the
+// ZORSim library and answer from the simulated desktop (see ZORSim.h).
+#pragma once
+
+#include <cstdint>
+
+#define ZORSIM_API __attribute__((visibility("default")))
+#define WINAPI
+
+typedef int BOOL;
+typedef unsigned char BYTE;
+typedef std::uint16_t WORD;
+typedef std::uint32_t DWORD;
+typedef std::int32_t LONG;
+typedef unsigned int UINT;
+typedef void* LPVOID;
+typedef LONG HRESULT;
+
+#define TRUE 1
+#define FALSE 0
+
+struct HWND__;
+struct HINSTANCE__;
+typedef HWND__* HWND;
+typedef HINSTANCE__* HINSTANCE;
+
+struct POINT {
+    LONG x;
+    LONG y;
+};
+
+struct GUID {
+    DWORD Data1;
+    WORD Data2;
+    WORD Data3;
+    BYTE Data4[8];
+};
+typedef const GUID& REFGUID;
+typedef const GUID& REFIID;
+
+inline bool operator==(const GUID& a, const GUID& b) {
+    if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3)
+        return false;
+    for (int i = 0; i < 8; ++i)
+        if (a.Data4[i] != b.Data4[i])
+            return false;
+    return true;
+}
+inline bool operator!=(const GUID& a, const GUID& b) { return !(a == b); }
+
+// Turns the 32-bit pattern of a result code into its signed value without overflow.
+constexpr HRESULT ZorHResult(std::uint32_t bits) {
+    return bits >= 0x80000000u ? -static_cast<HRESULT>(~bits) - 1 : static_cast<HRESULT>(bits);
+}
+
+#define S_OK ((HRESULT)0)
+#define S_FALSE ((HRESULT)1)
+#define E_FAIL ZorHResult(0x80004005u)
+#define E_POINTER ZorHResult(0x80004003u)
+#define E_NOINTERFACE ZorHResult(0x80004002u)
+#define E_HANDLE ZorHResult(0x80070006u)
+#define SUCCEEDED(hr) ((HRESULT)(hr) >= 0)
+#define FAILED(hr) ((HRESULT)(hr) < 0)
+
+#define DLL_PROCESS_DETACH 0
+#define DLL_PROCESS_ATTACH 1
+#define DLL_THREAD_ATTACH 2
+#define DLL_THREAD_DETACH 3
+
+#define VK_LBUTTON 0x01
+#define VK_RBUTTON 0x02
+#define VK_MBUTTON 0x04
+#define VK_SHIFT 0x10
+#define VK_CONTROL 0x11
+#define VK_MENU 0x12
+
+ZORSIM_API BOOL GetCursorPos(POINT* point);
+ZORSIM_API UINT GetDoubleClickTime();
+ZORSIM_API DWORD GetTickCount();
+ZORSIM_API BOOL GetKeyboardState(BYTE* keys);

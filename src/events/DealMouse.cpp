@@ -1,0 +1,128 @@
+#include <ZORDll/ZORInput.h>
+
+#include "MouseEvents.h"
+
+#include <TalUtil/KBManager.h>
+
+#include <cstring>
+
+using namespace zordll;
+
+namespace {
+
+// What a sink set without a keyboard manager sees: every key and button up.
+constexpr BYTE kNoKeys[256] = {};
+
+// What every event of one DealMouse call carries besides its code.
+struct Poll {
+    ZORInputSink& sink;
+    const BYTE* keys; // the keyboard manager's live array
+    int position;
+    unsigned int modifiers;
+    DWORD doubleClickTime;
+
+    void send(unsigned int code, int value) const { sink.OnInputMessage(code, value, modifiers); }
+    void send(unsigned int code) const { send(code, position); }
+};
+
+struct ClickButton {
+    int vk;
+    unsigned int down, up, doubleClick;
+    ReleaseClock& lastRelease;
+};
+
+// Press and release edges of the left or right button, with double clicks timed from
+// release to release.
+void dealClickButton(const Poll& poll, const ClickButton& button, int& seenDown) {
+    if (keyDown(poll.keys, button.vk)) {
+        if (!seenDown)
+            poll.send(button.down);
+        seenDown = 1;
+    } else if (seenDown) {
+        const bool doubleClick = releaseIsDoubleClick(button.lastRelease, poll.doubleClickTime);
+        poll.send(button.up);
+        if (doubleClick)
+            poll.send(button.doubleClick);
+        seenDown = 0;
+    }
+}
+
+void dealMiddleButton(const Poll& poll, int& seenDown) {
+    if (keyDown(poll.keys, VK_MBUTTON)) {
+        if (!seenDown) {
+            seenDown = 1;
+            poll.send(IM_MBUTTONDOWN);
+        }
+    } else if (seenDown) {
+        poll.send(IM_MBUTTONUP);
+        seenDown = 0;
+    }
+}
+
+bool chordDown(const BYTE* keys) { return keyDown(keys, VK_LBUTTON) && keyDown(keys, VK_RBUTTON); }
+
+bool chordUp(const BYTE* keys) { return !keyDown(keys, VK_LBUTTON) && !keyDown(keys, VK_RBUTTON); }
+
+} // namespace
+
+// Reads the mouse for its wheel, giving it up again afterwards when asked to.
+void ZORInputDevice::ReadMouseForEvents() {
+    if (!m_pMouse)
+        return;
+    m_pMouse->Acquire();
+    std::memset(&m_MouseState, 0, sizeof m_MouseState);
+    m_pMouse->GetDeviceState(sizeof m_MouseState, &m_MouseState);
+    if (m_bStopMouseAcquire)
+        m_pMouse->Unacquire();
+}
+
+const BYTE* ZORInputDevice::RefreshKeyArray() {
+    if (!m_pKBManager)
+        return kNoKeys;
+    m_pKBManager->Refresh();
+    return reinterpret_cast<const BYTE*>(m_pKBManager);
+}
+
+long ZORInputDevice::DealMouse() {
+    if (!m_pSink)
+        return 1;
+    const POINT old = m_ptCursor;
+    ReadMouseForEvents();
+    ::GetCursorPos(&m_ptCursor);
+    const BYTE* keys = RefreshKeyArray();
+
+    // The modifiers and the drag test use the array as it is now; the button steps read it
+    // again, so a change the sink makes during delivery is seen by the later steps.
+    const POINT now = m_ptCursor;
+    const Poll poll{*m_pSink, keys, packPosition(now), modifiersOf(keys), m_dwDoubleClickTime};
+    const bool dragging = keyDown(keys, VK_MBUTTON) || chordDown(keys);
+    bool quiet = true;
+
+    if (dragging) {
+        quiet = false;
+        poll.send(IM_DRAGX, delta(old.x, now.x));
+        poll.send(IM_DRAGY, delta(old.y, now.y));
+    }
+    if (m_MouseState.lZ != 0) {
+        quiet = false;
+        poll.send(IM_WHEEL, m_MouseState.lZ);
+    }
+
+    if (chordDown(keys))
+        m_bBothButtons = 1;
+    if (!m_bBothButtons) {
+        dealClickButton(poll, {VK_LBUTTON, IM_LBUTTONDOWN, IM_LBUTTONUP, IM_LBUTTONDBLCLK, g_lastLButtonUp},
+                        m_bLButtonDown);
+        dealClickButton(poll, {VK_RBUTTON, IM_RBUTTONDOWN, IM_RBUTTONUP, IM_RBUTTONDBLCLK, g_lastRButtonUp},
+                        m_bRButtonDown);
+    } else if (chordUp(keys)) {
+        m_bBothButtons = 0;
+    }
+    dealMiddleButton(poll, m_bMButtonDown);
+
+    if (quiet && movedPast(old, now, m_nMousePrecision))
+        poll.send(IM_MOUSEMOVE);
+    return 0;
+}
+
+int ZORInputDevice::IsFullEndDoubleButtonDown() const { return m_bBothButtons ? 0 : 1; }

@@ -1,0 +1,46 @@
+// The arithmetic of mouse event translation, free of any device state.
+#pragma once
+
+#include <ZORDll/ZORInput.h>
+
+#include "../core/ModuleState.h"
+
+#include <cstdint>
+
+namespace zordll {
+
+// Reinterprets a 32-bit pattern as the signed value with the same bits.
+constexpr int asSigned32(std::uint32_t bits) {
+    return bits <= 0x7FFFFFFFu ? static_cast<int>(bits)
+                               : static_cast<int>(bits - 0x80000000u) + INT32_MIN;
+}
+
+// Screen x in the low 16 bits, screen y in the high 16 bits.
+constexpr int packPosition(POINT p) {
+    return asSigned32((static_cast<std::uint32_t>(p.y) << 16) |
+                      (static_cast<std::uint32_t>(p.x) & 0xFFFFu));
+}
+
+// The difference of two coordinates, wrapped to 32 bits as the event value.
+constexpr int delta(LONG from, LONG to) {
+    return asSigned32(static_cast<std::uint32_t>(to) - static_cast<std::uint32_t>(from));
+}
+
+constexpr std::int64_t distance(LONG a, LONG b) {
+    return a > b ? std::int64_t{a} - b : std::int64_t{b} - a;
+}
+
+// A move counts only when both axes moved by more than the threshold.
+constexpr bool movedPast(POINT from, POINT to, int threshold) {
+    return distance(from.x, to.x) > threshold && distance(from.y, to.y) > threshold;
+}
+
+// The keyboard manager counts a key as down when any of its high four bits is set.
+constexpr bool keyDown(const BYTE* keys, int vk) { return (keys[vk] & 0xF0) != 0; }
+
+unsigned int modifiersOf(const BYTE* keys);
+
+// Times a release against the previous one of the same button; true for a double click.
+bool releaseIsDoubleClick(ReleaseClock& clock, DWORD doubleClickTime);
+
+} // namespace zordll

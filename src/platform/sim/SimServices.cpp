@@ -1,0 +1,74 @@
+// The Win32 services and the DirectInput entry point of the simulated platform.
+#include "SimRoot.h"
+
+#include <algorithm>
+
+using namespace zorsim;
+using namespace zorsim::detail;
+
+const GUID IID_IDirectInput8A = {
+    0xBF798030, 0x483A, 0x4DA2, {0xAA, 0x99, 0x5D, 0x64, 0xED, 0x36, 0x97, 0x00}};
+const GUID GUID_SysKeyboard = {
+    0x6F1D2B61, 0xD5A0, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+const GUID GUID_SysMouse = {
+    0x6F1D2B60, 0xD5A0, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+// Properties are small integers in DirectInput; the simulation gives the one it knows a GUID.
+const GUID DIPROP_AXISMODE = {2, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
+
+// 256 one-byte keys; X, Y, Z and eight buttons in 20 bytes. Both declare relative axes.
+const DIDATAFORMAT c_dfDIKeyboard = {sizeof(DIDATAFORMAT), 16, DIDF_RELAXIS, 256, 256};
+const DIDATAFORMAT c_dfDIMouse2 = {sizeof(DIDATAFORMAT), 16, DIDF_RELAXIS, 20, 11};
+
+HRESULT DirectInput8Create(HINSTANCE instance, DWORD version, REFIID iid, LPVOID* out,
+                           LPUNKNOWN outer) {
+    return perform(Op::DirectInput8Create, Target::Root, version, 0, [&]() -> HRESULT {
+        if (!out)
+            return E_POINTER;
+        *out = nullptr;
+        if (!instance)
+            return DIERR_INVALIDPARAM;
+        if (version < DIRECTINPUT_VERSION)
+            return DIERR_OLDDIRECTINPUTVERSION;
+        if (version > DIRECTINPUT_VERSION)
+            return DIERR_BETADIRECTINPUTVERSION;
+        if (iid != IID_IDirectInput8A)
+            return DIERR_NOINTERFACE;
+        if (outer)
+            return ZorHResult(0x80040110u); // CLASS_E_NOAGGREGATION
+        *out = static_cast<IDirectInput8A*>(adopt<SimRoot>());
+        return DI_OK;
+    });
+}
+
+BOOL GetCursorPos(POINT* point) {
+    const HRESULT ok = perform(Op::GetCursorPos, Target::System, 0, 0, [&]() -> HRESULT {
+        if (!point)
+            return FALSE;
+        *point = state().desktop.cursor;
+        return TRUE;
+    });
+    return ok != 0;
+}
+
+BOOL GetKeyboardState(BYTE* keys) {
+    const HRESULT ok = perform(Op::GetKeyboardState, Target::System, 0, 0, [&]() -> HRESULT {
+        if (!keys)
+            return FALSE;
+        const auto& vk = state().desktop.virtualKeys;
+        std::copy(vk.begin(), vk.end(), keys);
+        return TRUE;
+    });
+    return ok != 0;
+}
+
+UINT GetDoubleClickTime() {
+    const UINT time = state().desktop.doubleClickTime;
+    log(Op::GetDoubleClickTime, Target::System, 0, 0, ZorHResult(time));
+    return time;
+}
+
+DWORD GetTickCount() {
+    const DWORD ticks = state().desktop.ticks;
+    log(Op::GetTickCount, Target::System, 0, 0, ZorHResult(ticks));
+    return ticks;
+}

@@ -1,0 +1,189 @@
+#include "SimState.h"
+
+namespace zorsim::detail {
+
+State& state() {
+    static State instance;
+    return instance;
+}
+
+bool Desktop::isWindow(HWND window) const {
+    for (const auto& w : windows)
+        if (w.get() == window)
+            return true;
+    return false;
+}
+
+DWORD Counted::addRef() {
+    if (!checkAlive())
+        return 0;
+    return ++m_refs;
+}
+
+DWORD Counted::release() {
+    if (!checkAlive())
+        return 0;
+    if (--m_refs == 0)
+        onLastRelease();
+    return m_refs;
+}
+
+bool Counted::checkAlive() const {
+    if (alive())
+        return true;
+    ++state().auditFaults;
+    return false;
+}
+
+bool takeFault(Op op, Target target, HRESULT& result) {
+    State& s = state();
+    for (std::size_t i = 0; i < s.faultCount; ++i) {
+        Fault& f = s.faults[i];
+        if (f.op != op || (f.target != Target::Any && f.target != target))
+            continue;
+        result = f.result;
+        if (--f.remaining == 0) {
+            for (std::size_t j = i + 1; j < s.faultCount; ++j)
+                s.faults[j - 1] = s.faults[j];
+            --s.faultCount;
+        }
+        return true;
+    }
+    return false;
+}
+
+void log(Op op, Target target, std::uintptr_t arg1, std::uintptr_t arg2, HRESULT result) {
+    State& s = state();
+    s.log[s.logged % s.log.size()] = Call{op, target, arg1, arg2, result};
+    ++s.logged;
+}
+
+} // namespace zorsim::detail
+
+namespace zorsim {
+
+using detail::state;
+
+bool operator==(const Call& a, const Call& b) {
+    return a.op == b.op && a.target == b.target && a.arg1 == b.arg1 && a.arg2 == b.arg2 &&
+           a.result == b.result;
+}
+
+void reset() {
+    detail::State& s = state();
+    s.devices.clear();
+    s.objects.clear();
+    s.desktop = detail::Desktop{};
+    s.faultCount = 0;
+    s.logged = 0;
+    s.auditFaults = 0;
+}
+
+HINSTANCE instance() {
+    static HINSTANCE__ module{1};
+    return &module;
+}
+
+HWND createWindow() {
+    detail::Desktop& d = state().desktop;
+    d.windows.push_back(std::make_unique<HWND__>(HWND__{static_cast<int>(d.windows.size()) + 1}));
+    HWND window = d.windows.back().get();
+    setForeground(window);
+    return window;
+}
+
+void setForeground(HWND window) {
+    state().desktop.foreground = window;
+    detail::loseForeground(window);
+}
+
+HWND foreground() { return state().desktop.foreground; }
+
+void setCursorPos(LONG x, LONG y) { state().desktop.cursor = POINT{x, y}; }
+
+void setTickCount(DWORD ticks) { state().desktop.ticks = ticks; }
+
+void advanceTicks(DWORD ticks) { state().desktop.ticks += ticks; }
+
+void setDoubleClickTime(UINT milliseconds) { state().desktop.doubleClickTime = milliseconds; }
+
+void setVirtualKey(BYTE vk, BYTE value) { state().desktop.virtualKeys[vk] = value; }
+
+BYTE virtualKey(BYTE vk) { return state().desktop.virtualKeys[vk]; }
+
+void setScanKey(BYTE code, bool down) { state().desktop.scanKeys[code] = down ? 0x80 : 0; }
+
+// Motion accumulates with 32-bit wrap-around, as DirectInput's counters do.
+static LONG wrapAdd(LONG a, LONG b) {
+    const std::uint32_t sum = static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b);
+    return ZorHResult(sum);
+}
+
+void moveMouse(LONG dx, LONG dy) {
+    auto& motion = state().desktop.motion;
+    motion[0] = wrapAdd(motion[0], dx);
+    motion[1] = wrapAdd(motion[1], dy);
+}
+
+void turnWheel(LONG dz) {
+    auto& motion = state().desktop.motion;
+    motion[2] = wrapAdd(motion[2], dz);
+}
+
+void setMouseButton(int button, bool down) {
+    if (button >= 0 && button < 8)
+        state().desktop.buttons[static_cast<std::size_t>(button)] = down ? 0x80 : 0;
+}
+
+void failNext(Op op, HRESULT result, int count, Target target) {
+    detail::State& s = state();
+    if (count <= 0 || s.faultCount == s.faults.size())
+        return;
+    s.faults[s.faultCount++] = detail::Fault{op, target, result, count};
+}
+
+std::vector<Call> calls() {
+    const detail::State& s = state();
+    const std::size_t kept = s.logged < s.log.size() ? s.logged : s.log.size();
+    std::vector<Call> out;
+    out.reserve(kept);
+    for (std::size_t i = s.logged - kept; i < s.logged; ++i)
+        out.push_back(s.log[i % s.log.size()]);
+    return out;
+}
+
+std::vector<Call> calls(Op op, Target target) {
+    std::vector<Call> out;
+    for (const Call& c : calls())
+        if (c.op == op && (target == Target::Any || c.target == target))
+            out.push_back(c);
+    return out;
+}
+
+void clearCalls() { state().logged = 0; }
+
+int liveInterfaces() {
+    int live = 0;
+    for (const auto& object : state().objects)
+        live += object->alive() ? 1 : 0;
+    return live;
+}
+
+int auditFaults() { return state().auditFaults; }
+
+const char* toString(Op op) {
+    static const char* const names[] = {
+        "DirectInput8Create", "CreateDevice",   "SetDataFormat",      "SetCooperativeLevel",
+        "Acquire",            "Unacquire",      "GetDeviceState",     "SetProperty",
+        "AddRef",             "Release",        "GetCursorPos",       "GetDoubleClickTime",
+        "GetTickCount",       "GetKeyboardState",
+    };
+    return names[static_cast<int>(op)];
+}
+
+const char* toString(Target target) {
+    static const char* const names[] = {"Any", "System", "Root", "Keyboard", "Mouse"};
+    return names[static_cast<int>(target)];
+}
+
+} // namespace zorsim
