@@ -50,13 +50,18 @@ public:
 
 class SimTest : public ::testing::Test {
 protected:
-    // Far from any tick count an earlier test left in the module's release clocks.
-    static constexpr DWORD kStartTick = 100000000;
-
     void SetUp() override {
         zorsim::reset();
         window = zorsim::createWindow();
-        zorsim::setTickCount(kStartTick);
+        zorsim::setTickCount(startTick());
+    }
+
+    // The module's release clocks outlive a test; each test starts a million ticks after the
+    // previous one, far from any release an earlier test left in them.
+    static DWORD startTick() {
+        static DWORD next = 100000000;
+        next += 1000000;
+        return next;
     }
 
     // Every interface a test's devices took is released, and none twice.
