@@ -89,7 +89,8 @@ TEST_F(DeviceLifetimeTest, AssignmentSwapsReferencesAndSurvivesSelfAssignment) {
     ZORInputDevice& result = (other = dev);
     EXPECT_EQ(&result, &other);
     EXPECT_EQ(zorsim::liveInterfaces(), 3) << "other's own root and keyboard are given up";
-    other = other;
+    const ZORInputDevice& same = other;
+    other = same;
     EXPECT_EQ(zorsim::liveInterfaces(), 3);
     other.Release();
     EXPECT_EQ(zorsim::liveInterfaces(), 3) << "dev still holds its own references";

@@ -1,0 +1,44 @@
+# Checks for the tools the builds and tests need. As root on Debian it installs what is
+# missing; elsewhere it prints the command to run and stops.
+
+# install_or_explain PACKAGES... : installs the Debian packages, or explains how to.
+install_or_explain() {
+    if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
+        echo "==> installing: $*"
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get update -q >/dev/null
+        apt-get install -y -q "$@" >/dev/null
+    else
+        echo "Missing tools. Install them with:" >&2
+        echo "  sudo apt-get update && sudo apt-get install -y $*" >&2
+        exit 1
+    fi
+}
+
+require_linux_tools() {
+    local missing=()
+    command -v cmake >/dev/null || missing+=(cmake)
+    command -v g++ >/dev/null || missing+=(g++)
+    [ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
+    [ ${#missing[@]} = 0 ] || install_or_explain "${missing[@]}"
+}
+
+require_windows_tools() {
+    local missing=()
+    command -v i686-w64-mingw32-g++ >/dev/null || missing+=(g++-mingw-w64-i686)
+    command -v x86_64-w64-mingw32-g++ >/dev/null || missing+=(g++-mingw-w64-x86-64)
+    [ -x /usr/lib/wine/wine64 ] || missing+=(wine wine64)
+    [ -x /usr/lib/wine/wine ] || missing+=(wine32:i386)
+    command -v Xvfb >/dev/null || missing+=(xvfb)
+    command -v xdotool >/dev/null || missing+=(xdotool)
+    command -v python3 >/dev/null || missing+=(python3)
+    [ ${#missing[@]} = 0 ] && return 0
+    if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+        if [ "$(id -u)" = 0 ]; then
+            dpkg --add-architecture i386
+        else
+            echo "32-bit Wine needs the i386 architecture: sudo dpkg --add-architecture i386" >&2
+        fi
+    fi
+    install_or_explain "${missing[@]}"
+}
