@@ -125,10 +125,18 @@ int ZORInputDevice::Release() {
     return 0;
 }
 
-ZORInputDevice* ZORInputDevice::GetDevice() { return sm_pDevice; }
+ZORInputDevice* ZORInputDevice::GetDevice() {
+    return sm_pDevice;
+}
 
-int ZORInputDevice::IsInit() const { return m_hWnd ? 1 : 0; }
+int ZORInputDevice::IsInit() const {
+    return m_hWnd ? 1 : 0;
+}
 
-HWND ZORInputDevice::GetWnd() const { return m_hWnd; }
+HWND ZORInputDevice::GetWnd() const {
+    return m_hWnd;
+}
 
-HINSTANCE ZORInputDevice::GetInstance() const { return m_hInstance; }
+HINSTANCE ZORInputDevice::GetInstance() const {
+    return m_hInstance;
+}

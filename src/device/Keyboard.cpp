@@ -16,7 +16,9 @@ int ZORInputDevice::GainKeyBoardState() {
     return SUCCEEDED(m_pKeyboard->Acquire()) ? 0 : -1;
 }
 
-int ZORInputDevice::IsDown(unsigned char key) const { return m_KeyState[key] & 0x80; }
+int ZORInputDevice::IsDown(unsigned char key) const {
+    return m_KeyState[key] & 0x80;
+}
 
 int ZORInputDevice::IsKeyDown(const unsigned char* keys, int count) const {
     if (count <= 0)

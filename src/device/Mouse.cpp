@@ -18,9 +18,13 @@ int ZORInputDevice::GainInputState() {
     return static_cast<int>(GainMouseState());
 }
 
-long ZORInputDevice::MouseAcquire() { return m_pMouse ? m_pMouse->Acquire() : E_FAIL; }
+long ZORInputDevice::MouseAcquire() {
+    return m_pMouse ? m_pMouse->Acquire() : E_FAIL;
+}
 
-long ZORInputDevice::MouseUnAcquire() { return m_pMouse ? m_pMouse->Unacquire() : S_FALSE; }
+long ZORInputDevice::MouseUnAcquire() {
+    return m_pMouse ? m_pMouse->Unacquire() : S_FALSE;
+}
 
 bool ZORInputDevice::SetMouseLevel(unsigned long flags) {
     return m_pMouse && SUCCEEDED(m_pMouse->SetCooperativeLevel(m_hWnd, static_cast<DWORD>(flags)));
@@ -45,7 +49,9 @@ bool ZORInputDevice::SetMouseMode(bool bAbsolute) {
     return true;
 }
 
-int ZORInputDevice::IsMouseAbs() const { return m_bMouseAbs; }
+int ZORInputDevice::IsMouseAbs() const {
+    return m_bMouseAbs;
+}
 
 const ZORMousePos* ZORInputDevice::GetMousePos(ZORMousePos* out) const {
     ZORMousePos& pos = zordll::g_mousePos;
@@ -63,12 +69,22 @@ int ZORInputDevice::IsMSDown(int button) const {
     return m_MouseState.rgbButtons[button] & 0x80;
 }
 
-const POINT* ZORInputDevice::GetCursorPos() const { return &m_ptCursor; }
+const POINT* ZORInputDevice::GetCursorPos() const {
+    return &m_ptCursor;
+}
 
-int ZORInputDevice::GetMousePrecision() const { return m_nMousePrecision; }
+int ZORInputDevice::GetMousePrecision() const {
+    return m_nMousePrecision;
+}
 
-void ZORInputDevice::SetMousePrecision(int precision) { m_nMousePrecision = precision; }
+void ZORInputDevice::SetMousePrecision(int precision) {
+    m_nMousePrecision = precision;
+}
 
-void ZORInputDevice::stopmouseAcquire() { m_bStopMouseAcquire = 1; }
+void ZORInputDevice::stopmouseAcquire() {
+    m_bStopMouseAcquire = 1;
+}
 
-void ZORInputDevice::resumemouseAcquire() { m_bStopMouseAcquire = 0; }
+void ZORInputDevice::resumemouseAcquire() {
+    m_bStopMouseAcquire = 0;
+}

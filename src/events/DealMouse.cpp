@@ -59,9 +59,13 @@ void dealMiddleButton(const Poll& poll, int& seenDown) {
     }
 }
 
-bool chordDown(const BYTE* keys) { return keyDown(keys, VK_LBUTTON) && keyDown(keys, VK_RBUTTON); }
+bool chordDown(const BYTE* keys) {
+    return keyDown(keys, VK_LBUTTON) && keyDown(keys, VK_RBUTTON);
+}
 
-bool chordUp(const BYTE* keys) { return !keyDown(keys, VK_LBUTTON) && !keyDown(keys, VK_RBUTTON); }
+bool chordUp(const BYTE* keys) {
+    return !keyDown(keys, VK_LBUTTON) && !keyDown(keys, VK_RBUTTON);
+}
 
 } // namespace
 
@@ -111,10 +115,12 @@ long ZORInputDevice::DealMouse() {
     if (chordDown(keys))
         m_bBothButtons = 1;
     if (!m_bBothButtons) {
-        dealClickButton(poll, {VK_LBUTTON, IM_LBUTTONDOWN, IM_LBUTTONUP, IM_LBUTTONDBLCLK, g_lastLButtonUp},
-                        m_bLButtonDown);
-        dealClickButton(poll, {VK_RBUTTON, IM_RBUTTONDOWN, IM_RBUTTONUP, IM_RBUTTONDBLCLK, g_lastRButtonUp},
-                        m_bRButtonDown);
+        dealClickButton(
+            poll, {VK_LBUTTON, IM_LBUTTONDOWN, IM_LBUTTONUP, IM_LBUTTONDBLCLK, g_lastLButtonUp},
+            m_bLButtonDown);
+        dealClickButton(
+            poll, {VK_RBUTTON, IM_RBUTTONDOWN, IM_RBUTTONUP, IM_RBUTTONDBLCLK, g_lastRButtonUp},
+            m_bRButtonDown);
     } else if (chordUp(keys)) {
         m_bBothButtons = 0;
     }
@@ -125,4 +131,6 @@ long ZORInputDevice::DealMouse() {
     return 0;
 }
 
-int ZORInputDevice::IsFullEndDoubleButtonDown() const { return m_bBothButtons ? 0 : 1; }
+int ZORInputDevice::IsFullEndDoubleButtonDown() const {
+    return m_bBothButtons ? 0 : 1;
+}

@@ -36,7 +36,9 @@ constexpr bool movedPast(POINT from, POINT to, int threshold) {
 }
 
 // The keyboard manager counts a key as down when any of its high four bits is set.
-constexpr bool keyDown(const BYTE* keys, int vk) { return (keys[vk] & 0xF0) != 0; }
+constexpr bool keyDown(const BYTE* keys, int vk) {
+    return (keys[vk] & 0xF0) != 0;
+}
 
 unsigned int modifiersOf(const BYTE* keys);
 

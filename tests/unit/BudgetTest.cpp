@@ -16,8 +16,12 @@ void* operator new(std::size_t size) {
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -33,7 +37,7 @@ TEST_F(BudgetTest, DealMouseReadsOnceAndAllocatesNothing) {
         BYTE left, right, middle;
         LONG wheel;
     } polls[] = {
-        {{10, 10}, 0x80, 0, 0, 0},  {{20, 30}, 0, 0, 0, 120},    {{25, 35}, 0x80, 0x80, 0, 0},
+        {{10, 10}, 0x80, 0, 0, 0},    {{20, 30}, 0, 0, 0, 120}, {{25, 35}, 0x80, 0x80, 0, 0},
         {{40, 10}, 0, 0, 0x80, -120}, {{40, 10}, 0, 0, 0, 0},   {{90, 90}, 0, 0x80, 0, 0},
         {{91, 91}, 0, 0, 0, 0},
     };

@@ -10,7 +10,9 @@ using zorsim::Target;
 constexpr unsigned L = IMF_LBUTTON, R = IMF_RBUTTON, M = IMF_MBUTTON, CTRL = IMF_CONTROL,
                    SHIFT = IMF_SHIFT, ALT = IMF_ALT;
 
-int P(int x, int y) { return static_cast<int>((static_cast<unsigned>(y) << 16) | (x & 0xFFFF)); }
+int P(int x, int y) {
+    return static_cast<int>((static_cast<unsigned>(y) << 16) | (x & 0xFFFF));
+}
 
 // One poll: what the desktop shows (cursor, the keys held, given as IMF_ bits, a wheel turn,
 // the time passed since the previous poll) and the events the sink must receive.
@@ -28,7 +30,7 @@ void holdKeys(unsigned held) {
     const struct {
         unsigned bit;
         BYTE vk;
-    } keys[] = {{L, VK_LBUTTON}, {R, VK_RBUTTON}, {M, VK_MBUTTON},
+    } keys[] = {{L, VK_LBUTTON},    {R, VK_RBUTTON},   {M, VK_MBUTTON},
                 {CTRL, VK_CONTROL}, {SHIFT, VK_SHIFT}, {ALT, VK_MENU}};
     for (const auto& key : keys)
         zorsim::setVirtualKey(key.vk, (held & key.bit) ? 0x80 : 0);
@@ -156,15 +158,17 @@ struct ThresholdCase {
 
 TEST_F(DealMouseTest, MovesNeedBothAxesPastTheThreshold) {
     const ThresholdCase cases[] = {
-        {-1, {100, 200}, true},  {0, {100, 200}, false}, {0, {150, 200}, false},
-        {0, {100, 150}, false},  {0, {101, 201}, true},  {0, {99, 199}, true},
-        {5, {105, 195}, false},  {5, {106, 194}, true},  {5, {200, 205}, false},
-        {INT_MAX, {-100000, 100000}, false}, {INT_MIN, {100, 200}, true},
+        {-1, {100, 200}, true},      {0, {100, 200}, false},
+        {0, {150, 200}, false},      {0, {100, 150}, false},
+        {0, {101, 201}, true},       {0, {99, 199}, true},
+        {5, {105, 195}, false},      {5, {106, 194}, true},
+        {5, {200, 205}, false},      {INT_MAX, {-100000, 100000}, false},
+        {INT_MIN, {100, 200}, true},
     };
     openDevice();
     for (const ThresholdCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "precision " << c.precision << " to " << c.to.x << ","
-                                        << c.to.y);
+        SCOPED_TRACE(testing::Message()
+                     << "precision " << c.precision << " to " << c.to.x << "," << c.to.y);
         std::vector<Event> still, moved;
         if (c.precision < 0)
             still.push_back({IM_MOUSEMOVE, Here, 0});
@@ -179,16 +183,21 @@ TEST_F(DealMouseTest, ExtremeCoordinatesWrapWithoutOverflow) {
     run({
         {{INT32_MIN, INT32_MAX}, 0, 0, 10, {}},
         {{INT32_MAX, INT32_MIN}, 0, 0, 10, {{IM_MOUSEMOVE, P(INT32_MAX, INT32_MIN), 0}}},
-        {{INT32_MIN, INT32_MAX}, M, 0, 10,
+        {{INT32_MIN, INT32_MAX},
+         M,
+         0,
+         10,
          {{IM_DRAGX, 1, M}, {IM_DRAGY, -1, M}, {IM_MBUTTONDOWN, P(INT32_MIN, INT32_MAX), M}}},
     });
 }
 
 TEST_F(DealMouseTest, PackedPositionTruncatesNegativeCoordinates) {
-    run({
-        {{-1, 2}, L, 0, 10, {{IM_LBUTTONDOWN, 0x0002FFFF, L}}},
-        {{3, -1}, 0, 0, 10, {{IM_LBUTTONUP, static_cast<int>(0xFFFF0003u), 0}}},
-    }, 1000);
+    run(
+        {
+            {{-1, 2}, L, 0, 10, {{IM_LBUTTONDOWN, 0x0002FFFF, L}}},
+            {{3, -1}, 0, 0, 10, {{IM_LBUTTONUP, static_cast<int>(0xFFFF0003u), 0}}},
+        },
+        1000);
 }
 
 TEST_F(DealMouseTest, WheelTurnsSuppressTheMove) {
@@ -212,7 +221,10 @@ TEST_F(DealMouseTest, SevenEventsInOnePoll) {
         {At, L, 0, 10, {{IM_LBUTTONDOWN, Here, L}}},
         {At, 0, 0, 10, {{IM_LBUTTONUP, Here, 0}}},
         {At, L, 0, 10, {{IM_LBUTTONDOWN, Here, L}}},
-        {{101, 202}, R | M, 120, 10,
+        {{101, 202},
+         R | M,
+         120,
+         10,
          {{IM_DRAGX, 1, R | M},
           {IM_DRAGY, 2, R | M},
           {IM_WHEEL, 120, R | M},

@@ -81,13 +81,14 @@ struct FailingStep {
 
 TEST_F(InitTest, FailsAtEachPlatformStep) {
     const FailingStep steps[] = {
-        {Op::DirectInput8Create, Target::Root, 0}, {Op::CreateDevice, Target::Keyboard, 1},
-        {Op::SetDataFormat, Target::Keyboard, 2},  {Op::SetCooperativeLevel, Target::Keyboard, 2},
-        {Op::CreateDevice, Target::Mouse, 2},      {Op::SetDataFormat, Target::Mouse, 3},
+        {Op::DirectInput8Create, Target::Root, 0},   {Op::CreateDevice, Target::Keyboard, 1},
+        {Op::SetDataFormat, Target::Keyboard, 2},    {Op::SetCooperativeLevel, Target::Keyboard, 2},
+        {Op::CreateDevice, Target::Mouse, 2},        {Op::SetDataFormat, Target::Mouse, 3},
         {Op::SetCooperativeLevel, Target::Mouse, 3},
     };
     for (const FailingStep& step : steps) {
-        SCOPED_TRACE(std::string(zorsim::toString(step.op)) + " on " + zorsim::toString(step.target));
+        SCOPED_TRACE(std::string(zorsim::toString(step.op)) + " on " +
+                     zorsim::toString(step.target));
         ZORInputDevice dev;
         dev.SetMousePrecision(9);
         ZORInputInit init = record(true, true);

@@ -97,4 +97,6 @@ protected:
     std::unique_ptr<ZORInputDevice> device;
 };
 
-inline std::uintptr_t handle(HWND window) { return reinterpret_cast<std::uintptr_t>(window); }
+inline std::uintptr_t handle(HWND window) {
+    return reinterpret_cast<std::uintptr_t>(window);
+}

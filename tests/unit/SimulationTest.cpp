@@ -152,6 +152,8 @@ TEST_F(SimulationTest, RootRejectsBadArguments) {
               DIERR_INVALIDPARAM);
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(DirectInput8Create(zorsim::instance(), 0x0700, IID_IDirectInput8A, &out, nullptr),
+              DIERR_BETADIRECTINPUTVERSION);
+    EXPECT_EQ(DirectInput8Create(zorsim::instance(), 0x0900, IID_IDirectInput8A, &out, nullptr),
               DIERR_OLDDIRECTINPUTVERSION);
     EXPECT_EQ(DirectInput8Create(zorsim::instance(), 0x0800, GUID_SysMouse, &out, nullptr),
               DIERR_NOINTERFACE);

@@ -49,7 +49,9 @@ inline bool operator==(const GUID& a, const GUID& b) {
             return false;
     return true;
 }
-inline bool operator!=(const GUID& a, const GUID& b) { return !(a == b); }
+inline bool operator!=(const GUID& a, const GUID& b) {
+    return !(a == b);
+}
 
 // Turns the 32-bit pattern of a result code into its signed value without overflow.
 constexpr HRESULT ZorHResult(std::uint32_t bits) {

@@ -78,7 +78,9 @@ struct Call {
     HRESULT result;
 };
 ZORSIM_API bool operator==(const Call& a, const Call& b);
-inline bool operator!=(const Call& a, const Call& b) { return !(a == b); }
+inline bool operator!=(const Call& a, const Call& b) {
+    return !(a == b);
+}
 
 // Forgets every window, device, fault and logged call and restores the default desktop:
 // no window, cursor at (0, 0), tick count 0, double-click time 500 ms, every key, button

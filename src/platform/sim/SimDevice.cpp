@@ -13,9 +13,13 @@ constexpr DWORD kLevelFlags =
     DISCL_EXCLUSIVE | DISCL_NONEXCLUSIVE | DISCL_FOREGROUND | DISCL_BACKGROUND | DISCL_NOWINKEY;
 
 // Exactly one bit of the pair must be set.
-bool oneOf(DWORD flags, DWORD a, DWORD b) { return ((flags & a) != 0) != ((flags & b) != 0); }
+bool oneOf(DWORD flags, DWORD a, DWORD b) {
+    return ((flags & a) != 0) != ((flags & b) != 0);
+}
 
-std::uintptr_t handleValue(HWND window) { return reinterpret_cast<std::uintptr_t>(window); }
+std::uintptr_t handleValue(HWND window) {
+    return reinterpret_cast<std::uintptr_t>(window);
+}
 
 } // namespace
 

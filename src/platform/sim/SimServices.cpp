@@ -27,10 +27,12 @@ HRESULT DirectInput8Create(HINSTANCE instance, DWORD version, REFIID iid, LPVOID
         *out = nullptr;
         if (!instance)
             return DIERR_INVALIDPARAM;
+        // An older version than DirectInput 8 is an unsupported prerelease one to dinput8; a
+        // newer one needs a newer DirectInput.
         if (version < DIRECTINPUT_VERSION)
-            return DIERR_OLDDIRECTINPUTVERSION;
-        if (version > DIRECTINPUT_VERSION)
             return DIERR_BETADIRECTINPUTVERSION;
+        if (version > DIRECTINPUT_VERSION)
+            return DIERR_OLDDIRECTINPUTVERSION;
         if (iid != IID_IDirectInput8A)
             return DIERR_NOINTERFACE;
         if (outer)

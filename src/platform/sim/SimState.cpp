@@ -97,21 +97,37 @@ void setForeground(HWND window) {
     detail::loseForeground(window);
 }
 
-HWND foreground() { return state().desktop.foreground; }
+HWND foreground() {
+    return state().desktop.foreground;
+}
 
-void setCursorPos(LONG x, LONG y) { state().desktop.cursor = POINT{x, y}; }
+void setCursorPos(LONG x, LONG y) {
+    state().desktop.cursor = POINT{x, y};
+}
 
-void setTickCount(DWORD ticks) { state().desktop.ticks = ticks; }
+void setTickCount(DWORD ticks) {
+    state().desktop.ticks = ticks;
+}
 
-void advanceTicks(DWORD ticks) { state().desktop.ticks += ticks; }
+void advanceTicks(DWORD ticks) {
+    state().desktop.ticks += ticks;
+}
 
-void setDoubleClickTime(UINT milliseconds) { state().desktop.doubleClickTime = milliseconds; }
+void setDoubleClickTime(UINT milliseconds) {
+    state().desktop.doubleClickTime = milliseconds;
+}
 
-void setVirtualKey(BYTE vk, BYTE value) { state().desktop.virtualKeys[vk] = value; }
+void setVirtualKey(BYTE vk, BYTE value) {
+    state().desktop.virtualKeys[vk] = value;
+}
 
-BYTE virtualKey(BYTE vk) { return state().desktop.virtualKeys[vk]; }
+BYTE virtualKey(BYTE vk) {
+    return state().desktop.virtualKeys[vk];
+}
 
-void setScanKey(BYTE code, bool down) { state().desktop.scanKeys[code] = down ? 0x80 : 0; }
+void setScanKey(BYTE code, bool down) {
+    state().desktop.scanKeys[code] = down ? 0x80 : 0;
+}
 
 // Motion accumulates with 32-bit wrap-around, as DirectInput's counters do.
 static LONG wrapAdd(LONG a, LONG b) {
@@ -160,7 +176,9 @@ std::vector<Call> calls(Op op, Target target) {
     return out;
 }
 
-void clearCalls() { state().logged = 0; }
+void clearCalls() {
+    state().logged = 0;
+}
 
 int liveInterfaces() {
     int live = 0;
@@ -169,14 +187,26 @@ int liveInterfaces() {
     return live;
 }
 
-int auditFaults() { return state().auditFaults; }
+int auditFaults() {
+    return state().auditFaults;
+}
 
 const char* toString(Op op) {
     static const char* const names[] = {
-        "DirectInput8Create", "CreateDevice",   "SetDataFormat",      "SetCooperativeLevel",
-        "Acquire",            "Unacquire",      "GetDeviceState",     "SetProperty",
-        "AddRef",             "Release",        "GetCursorPos",       "GetDoubleClickTime",
-        "GetTickCount",       "GetKeyboardState",
+        "DirectInput8Create",
+        "CreateDevice",
+        "SetDataFormat",
+        "SetCooperativeLevel",
+        "Acquire",
+        "Unacquire",
+        "GetDeviceState",
+        "SetProperty",
+        "AddRef",
+        "Release",
+        "GetCursorPos",
+        "GetDoubleClickTime",
+        "GetTickCount",
+        "GetKeyboardState",
     };
     return names[static_cast<int>(op)];
 }
