@@ -23,6 +23,8 @@ ZORInputDevice::ZORInputDevice(const ZORInputDevice& other) : ZORObject(other) {
 }
 
 ZORInputDevice& ZORInputDevice::operator=(const ZORInputDevice& other) {
+    if (this == &other)
+        return *this;
     IDirectInput8A* heldRoot = m_pDI;
     IDirectInputDevice8A* heldKeyboard = m_pKeyboard;
     IDirectInputDevice8A* heldMouse = m_pMouse;

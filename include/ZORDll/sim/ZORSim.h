@@ -84,7 +84,7 @@ inline bool operator!=(const Call& a, const Call& b) {
 
 // Forgets every window, device, fault and logged call and restores the default desktop:
 // no window, cursor at (0, 0), tick count 0, double-click time 500 ms, every key, button
-// and axis at rest.
+// and axis at rest. The interfaces handed out are freed: release devices before calling it.
 ZORSIM_API void reset();
 
 // The instance handle a simulated host passes to DirectInput8Create.
