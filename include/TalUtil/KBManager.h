@@ -2,7 +2,8 @@
 //
 // It holds the Windows virtual-key state array as its first and only data, with no virtual
 // table before it: the module reads the array straight from the object's address after
-// calling Refresh. A key is down when its byte has bit 0x80 set.
+// calling Refresh. Windows sets bit 0x80 of a key that is down (and bit 0x01 of a toggled
+// one); the input module counts a key as down when any of the bits 0xF0 is set.
 #pragma once
 
 #if defined(_WIN32)

@@ -19,6 +19,8 @@ require_linux_tools() {
     local missing=()
     command -v cmake >/dev/null || missing+=(cmake)
     command -v g++ >/dev/null || missing+=(g++)
+    command -v make >/dev/null || missing+=(make)
+    command -v xmllint >/dev/null || missing+=(libxml2-utils)
     [ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
     [ ${#missing[@]} = 0 ] || install_or_explain "${missing[@]}"
 }

@@ -1,0 +1,51 @@
+// One line of a session file, as the parser reads it.
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <cstddef>
+#include <cstdint>
+
+namespace zorreplay {
+
+// Key codes, as a set and in the order first named.
+class KeySet {
+public:
+    void add(std::uint8_t code) {
+        if (m_bits[code])
+            return;
+        m_bits.set(code);
+        m_codes[m_count++] = code;
+    }
+    const std::uint8_t* begin() const { return m_codes.data(); }
+    const std::uint8_t* end() const { return m_codes.data() + m_count; }
+    const std::bitset<256>& bits() const { return m_bits; }
+    bool operator==(const KeySet& other) const { return m_bits == other.m_bits; }
+
+private:
+    std::bitset<256> m_bits;
+    std::array<std::uint8_t, 256> m_codes; // the first m_count are set
+    std::size_t m_count = 0;
+};
+
+enum class Verb { Cursor, Down, Up, SetVk, KeyDown, KeyUp, Wheel, Wait, Tick, Poll };
+
+// Only the fields of the command's verb are meaningful; the others keep their defaults.
+struct Command {
+    Verb verb = Verb::Poll;
+    std::int32_t x = 0;      // cursor X
+    std::int32_t y = 0;      // cursor Y
+    std::int32_t wheel = 0;  // wheel DELTA
+    std::uint32_t ms = 0;    // wait MS, tick T, poll COUNT every MS
+    std::uint32_t count = 1; // poll COUNT
+    std::uint8_t vk = 0;     // vk KEY BYTE
+    std::uint8_t value = 0;
+    KeySet keys; // down/up: virtual keys; key down/up: scan codes
+};
+
+inline bool operator==(const Command& a, const Command& b) {
+    return a.verb == b.verb && a.x == b.x && a.y == b.y && a.wheel == b.wheel && a.ms == b.ms &&
+           a.count == b.count && a.vk == b.vk && a.value == b.value && a.keys == b.keys;
+}
+
+} // namespace zorreplay

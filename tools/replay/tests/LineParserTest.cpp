@@ -1,0 +1,196 @@
+// Session lines the parser accepts, and each malformed form with its line and message.
+#include "LineParser.h"
+#include "SessionState.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <sstream>
+
+namespace zorreplay {
+namespace {
+
+Command make(Verb verb) {
+    Command c;
+    c.verb = verb;
+    return c;
+}
+Command cursor(std::int32_t x, std::int32_t y) {
+    Command c = make(Verb::Cursor);
+    c.x = x;
+    c.y = y;
+    return c;
+}
+Command keys(Verb verb, std::initializer_list<int> codes) {
+    Command c = make(verb);
+    for (const int code : codes)
+        c.keys.add(static_cast<std::uint8_t>(code));
+    return c;
+}
+Command setVk(std::uint8_t vk, std::uint8_t value) {
+    Command c = make(Verb::SetVk);
+    c.vk = vk;
+    c.value = value;
+    return c;
+}
+Command wheel(std::int32_t delta) {
+    Command c = make(Verb::Wheel);
+    c.wheel = delta;
+    return c;
+}
+Command time(Verb verb, std::uint32_t ms) {
+    Command c = make(verb);
+    c.ms = ms;
+    return c;
+}
+Command poll(std::uint32_t count, std::uint32_t every = 0) {
+    Command c = make(Verb::Poll);
+    c.count = count;
+    c.ms = every;
+    return c;
+}
+
+struct GoodLine {
+    std::string text;
+    Command command;
+};
+
+TEST(LineParserTest, ReadsEveryCommand) {
+    const GoodLine cases[] = {
+        {"cursor 100 200", cursor(100, 200)},
+        {"cursor -5 0x10", cursor(-5, 16)},
+        {"\tcursor  -2147483648 2147483647  # the corners", cursor(INT32_MIN, INT32_MAX)},
+        {"cursor -0x80000000 +7", cursor(INT32_MIN, 7)},
+        {"down lbutton shift", keys(Verb::Down, {0x01, 0x10})},
+        {"down CTRL Alt menu", keys(Verb::Down, {0x11, 0x12})},
+        {"up 0x41 a 0XfF", keys(Verb::Up, {0x41, 0xFF})},
+        {"down 1 xbutton2 lshift rctrl", keys(Verb::Down, {0x31, 0x06, 0xA0, 0xA3})},
+        {"vk 0x14 0x01", setVk(0x14, 0x01)},
+        {"vk capslock 129", setVk(0x14, 0x81)},
+        {"vk f12 0", setVk(0x7B, 0)},
+        {"key down a 0x2A", keys(Verb::KeyDown, {0x1E, 0x2A})},
+        {"key up lshift esc 1 0", keys(Verb::KeyUp, {0x2A, 0x01, 0x02, 0x0B})},
+        {"key down up down lalt enter", keys(Verb::KeyDown, {0xC8, 0xD0, 0x38, 0x1C})},
+        {"wheel -120", wheel(-120)},
+        {"wheel +120", wheel(120)},
+        {"wheel 0", wheel(0)},
+        {"wait 0", time(Verb::Wait, 0)},
+        {"wait 4294967295", time(Verb::Wait, UINT32_MAX)},
+        {"tick 0xFFFFFF00", time(Verb::Tick, 0xFFFFFF00u)},
+        {"poll", poll(1)},
+        {"poll\r", poll(1)},
+        {"poll 5 # five in a row", poll(5)},
+        {"poll 2147483647 every 16", poll(INT32_MAX, 16)},
+    };
+    for (const GoodLine& c : cases) {
+        SCOPED_TRACE(c.text);
+        const ParsedLine parsed = parseLine(c.text);
+        EXPECT_EQ(parsed.kind, ParsedLine::Ok) << parsed.error;
+        EXPECT_TRUE(parsed.command == c.command);
+    }
+}
+
+TEST(LineParserTest, BlankLinesAndComments) {
+    for (const char* text : {"", "   ", "\t\r", "# a comment", "   # indented #twice"})
+        EXPECT_EQ(parseLine(text).kind, ParsedLine::Blank) << "'" << text << "'";
+}
+
+std::string firstError(const std::string& session) {
+    struct : SessionVisitor {
+        void poll(const SessionState&, std::uint64_t) override {}
+    } ignore;
+    std::istringstream in(session);
+    return walkSession(in, "s.session", ignore);
+}
+
+struct BadSession {
+    std::string session;
+    std::string error;
+};
+
+const std::string kInteger32 = "an integer from -2147483648 to 2147483647";
+const std::string kVk = "expected a virtual key (a name such as lbutton or shift, or 0x01 to 0xFF)";
+const std::string kScan = "expected a scan code (a name such as a or lshift, or 0x01 to 0xFF)";
+const std::string kMs = "expected an integer from 0 to 4294967295 for ";
+
+TEST(LineParserTest, RefusesEachMalformedFormWithItsLine) {
+    const BadSession cases[] = {
+        {"poll\njump 3\n",
+         "2: expected a command (cursor, down, up, vk, key, wheel, wait, tick, poll), got 'jump'"},
+        {"Cursor 1 2", "1: expected a command (cursor, down, up, vk, key, wheel, wait, tick, "
+                       "poll), got 'Cursor'"},
+        {"# header\n\ncursor 10\n", "3: expected cursor X Y"},
+        {"cursor 10 abc", "1: expected " + kInteger32 + " for Y, got 'abc'"},
+        {"cursor 2147483648 0", "1: expected " + kInteger32 + " for X, got '2147483648'"},
+        {"cursor 0x 0", "1: expected " + kInteger32 + " for X, got '0x'"},
+        {"cursor 1 2 3", "1: expected the end of the line, got '3'"},
+        {"down", "1: expected down KEY..."},
+        {"up # nothing", "1: expected up KEY..."},
+        {"up lbutton foo", "1: " + kVk + ", got 'foo'"},
+        {"down 0x100", "1: " + kVk + ", got '0x100'"},
+        {"down 0x00", "1: " + kVk + ", got '0x00'"},
+        {"down 65", "1: " + kVk + ", got '65'"},
+        {"vk", "1: expected vk KEY BYTE"},
+        {"vk 0x14", "1: expected vk KEY BYTE"},
+        {"vk 0x14 256", "1: expected an integer from 0 to 255 for BYTE, got '256'"},
+        {"vk nope 1", "1: " + kVk + ", got 'nope'"},
+        {"key", "1: expected key down CODE... or key up CODE..."},
+        {"key press a", "1: expected key down CODE... or key up CODE..., got 'press'"},
+        {"key down", "1: expected key down CODE..."},
+        {"key up a lbutton", "1: " + kScan + ", got 'lbutton'"},
+        {"wheel", "1: expected wheel DELTA"},
+        {"wheel 1.5", "1: expected " + kInteger32 + " for DELTA, got '1.5'"},
+        {"wheel --1", "1: expected " + kInteger32 + " for DELTA, got '--1'"},
+        {"wait -1", "1: " + kMs + "MS, got '-1'"},
+        {"wait 10 ms", "1: expected the end of the line, got 'ms'"},
+        {"tick 0x100000000", "1: " + kMs + "T, got '0x100000000'"},
+        {"tick", "1: expected tick T"},
+        {"wait 100\ntick 50",
+         "2: expected a tick of at least 100, the current one (wait wraps past 2^32), got 50"},
+        {"poll 0", "1: expected an integer from 1 to 2147483647 for COUNT, got '0'"},
+        {"poll 2 every", "1: expected poll COUNT every MS"},
+        {"poll 2 each 5", "1: expected 'every MS' or the end of the line, got 'each'"},
+        {"poll 2 every 5 6", "1: expected the end of the line, got '6'"},
+        {"poll\n" + std::string(kMaxLineLength + 1, ' ') + "\npoll",
+         "2: expected a line of at most 4096 characters"},
+    };
+    for (const BadSession& c : cases) {
+        SCOPED_TRACE(c.session.substr(0, 40));
+        EXPECT_EQ(firstError(c.session), "s.session:" + c.error);
+    }
+}
+
+TEST(LineParserTest, LongestLineIsAccepted) {
+    const std::string padded = "poll" + std::string(kMaxLineLength - 4, ' ');
+    EXPECT_EQ(firstError(padded + "\n" + padded), "");
+}
+
+struct IntegerCase {
+    const char* text;
+    std::optional<std::int64_t> value;
+};
+
+TEST(LineParserTest, Integers) {
+    const IntegerCase cases[] = {
+        {"0", 0},
+        {"-0", 0},
+        {"+42", 42},
+        {"0x1f", 31},
+        {"0X1F", 31},
+        {"-0x10", -16},
+        {"8589934591", 8589934591},
+        {"8589934592", std::nullopt},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {"0x", std::nullopt},
+        {"1e3", std::nullopt},
+        {"0x-1", std::nullopt},
+        {"+-1", std::nullopt},
+        {" 1", std::nullopt},
+    };
+    for (const IntegerCase& c : cases)
+        EXPECT_EQ(parseInteger(c.text), c.value) << "'" << c.text << "'";
+}
+
+} // namespace
+} // namespace zorreplay
