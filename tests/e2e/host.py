@@ -1,0 +1,154 @@
+"""The test host under Wine: its command protocol and the events it reports."""
+
+import collections
+import queue
+import subprocess
+import threading
+import time
+
+from desktop import WINE_LOADERS, spawn, stop_process
+
+
+# Commands whose reply is not named after them.
+REPLY_NAMES = {"poll": "keyboard", "pause": "paused", "resume": "resumed"}
+
+
+class HostError(Exception):
+    """The host did not answer as expected."""
+
+
+# The arguments of one OnInputMessage call.
+Event = collections.namedtuple("Event", "code value modifiers")
+
+
+class WindowError(HostError):
+    """Wine could not give the host its window."""
+
+
+class Host:
+    """zor_testhost started under Wine. Lines are read on a thread of their own; events and
+    keyboard results are collected as they arrive, replies go to whoever asked."""
+
+    def __init__(self, desktop, exe, bits, options, log_path):
+        self.desktop = desktop
+        self.args = [WINE_LOADERS[bits], exe, *map(str, options)]
+        self.log_path = log_path
+        self.process = None
+        self.lines = queue.Queue()
+        self.transcript = []  # every line, for the failure report
+        self.events = []
+        self.gains = []
+
+    def start(self, timeout):
+        self.log = open(self.log_path, "w")
+        self.process = spawn(self.args, self.desktop.env, stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE, stderr=self.log, text=True, bufsize=1)
+        threading.Thread(target=self._read, daemon=True).start()
+        deadline = time.monotonic() + timeout
+        lifecycle = self._reply("lifecycle", deadline)
+        ready = self._next_reply(deadline, "'ready'")
+        if ready[:2] == ["error", "window"]:
+            raise WindowError(" ".join(ready))
+        return lifecycle, self._check_name(ready, "ready")
+
+    def stop(self, timeout=10.0):
+        """Asks the host to quit; kills it when it does not."""
+        if self.process is None:
+            return
+        try:
+            if self.process.poll() is None:
+                self.send("quit")
+                self._reply("bye", time.monotonic() + timeout)
+                self.process.wait(timeout)
+        except (HostError, OSError, ValueError):
+            pass
+        finally:
+            stop_process(self.process, 1.0)
+            self.process = None
+            self.log.close()
+
+    def send(self, command):
+        self.transcript.append("> " + command)
+        self.process.stdin.write(command + "\n")
+        self.process.stdin.flush()
+
+    def request(self, command, timeout=5.0):
+        """Sends the command and returns the words of its reply after the reply's name."""
+        self.send(command)
+        name = REPLY_NAMES.get(command.split()[0], command.split()[0])
+        return self._reply(name, time.monotonic() + timeout)[1:]
+
+    def sync(self):
+        """What the module saw at its last poll: cursor x, y, the held IMF_ bits and
+        IsFullEndDoubleButtonDown."""
+        return tuple(int(word) for word in self.request("sync"))
+
+    def wait_sync(self, wanted, what, timeout=5.0):
+        """Asks for sync until wanted(x, y, held, full_end) is true."""
+        return self.wait_until(lambda: wanted(*self.sync()), what, timeout)
+
+    def wait_gain(self, result, start, what, timeout=5.0):
+        """Asks for sync until a poll after the `start`-th reported result has reported
+        `result`."""
+        return self.wait_until(lambda: self.sync() and result in self.gains[start:], what,
+                               timeout)
+
+    def wait_events(self, wanted, what, start=0, timeout=5.0):
+        """Reads until wanted(events since `start`) is true; returns those events."""
+        deadline = time.monotonic() + timeout
+        while not wanted(self.events[start:]):
+            words = self._take(deadline, what)
+            if words is not None:
+                raise HostError(f"unexpected line while waiting for {what}: {' '.join(words)}")
+        return self.events[start:]
+
+    def wait_until(self, condition, what, timeout=5.0):
+        deadline = time.monotonic() + timeout
+        while True:
+            result = condition()
+            if result:
+                return result
+            if time.monotonic() > deadline:
+                raise HostError(f"timed out waiting for {what}")
+            time.sleep(0.01)
+
+    def _read(self):
+        for line in self.process.stdout:
+            self.lines.put(line.rstrip("\n"))
+        self.lines.put(None)
+
+    def _take(self, deadline, what):
+        """Reads a line. Events and keyboard results are collected and give None; any
+        other line is returned as its words."""
+        try:
+            line = self.lines.get(timeout=max(0.0, deadline - time.monotonic()))
+        except queue.Empty:
+            raise HostError(f"timed out waiting for {what}")
+        if line is None:
+            raise HostError(f"host exited while waiting for {what}")
+        self.transcript.append(line)
+        words = line.split()
+        if words[:1] == ["event"] and len(words) == 4:
+            self.events.append(Event(*map(int, words[1:])))
+            return None
+        if words[:1] == ["gain"]:
+            self.gains.append(int(words[1]))
+            return None
+        return words
+
+    def _next_reply(self, deadline, what):
+        """The next line that is neither an event nor a keyboard result."""
+        while True:
+            words = self._take(deadline, what)
+            if words is not None:
+                return words
+
+    def _reply(self, name, deadline):
+        return self._check_name(self._next_reply(deadline, f"'{name}'"), name)
+
+    @staticmethod
+    def _check_name(words, name):
+        if words[0] != name:
+            raise HostError(f"expected '{name}', got: {' '.join(words)}")
+        return words
+

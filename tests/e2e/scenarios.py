@@ -1,0 +1,371 @@
+"""The end-to-end scenarios. Each gets a fresh host (Trial) with the pointer resting at the
+centre of its window, and checks the exact events or replies the module gives for real input."""
+
+import json
+import os
+import subprocess
+
+from host import Event
+from trial import (ALT, CTRL, DRAGX, DRAGY, L, LDBL, LDOWN, LUP, M, MDOWN, MOUSEMOVE, MUP,
+                   PRECISION, R, RDBL, RDOWN, RUP, SHIFT, WHEEL, check, check_equal, drag_totals,
+                   packed)
+
+SCENARIOS = {}
+
+# Press and release codes of the buttons with double clicks, and their modifier bits.
+CLICK_CODES = {"left": (LDOWN, LUP, L), "right": (RDOWN, RUP, R)}
+
+
+def scenario(function):
+    SCENARIOS[function.__name__] = function
+    return function
+
+
+@scenario
+def lifecycle(t):
+    """Loading and unloading the module and starting threads while it is loaded all succeed."""
+    for _ in range(2):
+        check_equal(t.host.request("lifecycle"), ["ok"], "lifecycle")
+
+
+@scenario
+def move_threshold(t):
+    """A move is reported only when both axes moved more than the threshold since the last
+    poll, and then with the new position."""
+    x, y = t.center
+    steps = [
+        (PRECISION + 1, PRECISION + 1, True),
+        (PRECISION, 3 * PRECISION, False),  # x moved by exactly the threshold
+        (3 * PRECISION, PRECISION, False),
+        (3 * PRECISION, 0, False),
+        (PRECISION // 2, -PRECISION // 2, False),
+        (-(PRECISION + 1), -(PRECISION + 2), True),
+        (-4 * PRECISION, 5 * PRECISION, True),
+    ]
+    for dx, dy, moves in steps:
+        x, y = x + dx, y + dy
+        start = t.mark()
+        t.move(x, y)
+        expected = [Event(MOUSEMOVE, packed(x, y), 0)] if moves else []
+        check_equal(t.settle(start), expected, f"events for a move by {dx},{dy}")
+
+
+@scenario
+def buttons(t):
+    """Left, right and middle press and release, each at its own position."""
+    for button, (x, y) in (("left", (150, 320)), ("right", (420, 130))):
+        down, up, bit = CLICK_CODES[button]
+        t.move(x, y)
+        start = t.mark()
+        t.click(button)
+        at = packed(x, y)
+        check_equal(t.settle(start), [Event(down, at, bit), Event(up, at, 0)], f"{button} click")
+    t.move(260, 380)
+    start = t.mark()
+    t.click("middle")
+    events = t.settle(start)
+    at = packed(260, 380)
+    check_equal(events[:3], [Event(DRAGX, 0, M), Event(DRAGY, 0, M), Event(MDOWN, at, M)],
+                "middle press: a drag by nothing, then the press")
+    check_equal(events[-1], Event(MUP, at, 0), "middle release")
+    check_equal(drag_totals(events[3:-1], M), (0, 0), "drag while the middle button is held")
+
+
+def check_double_clicks(t, button, double):
+    down, up, bit = CLICK_CODES[button]
+    at = packed(*t.center)
+    start = t.mark()
+    t.click(button)
+    first = t.released[button]
+    t.click(button)
+    t.check_quick(button, first)
+    check_equal(t.settle(start), [Event(down, at, bit), Event(up, at, 0), Event(down, at, bit),
+                                  Event(up, at, 0), Event(double, at, 0)],
+                f"{button} double click (the first release of the process is never one)")
+    t.wait_past_double_click(button)
+    start = t.mark()
+    t.click(button)
+    check_equal(t.settle(start), [Event(down, at, bit), Event(up, at, 0)],
+                f"{button} click after the double-click time")
+
+
+@scenario
+def left_double_click(t):
+    check_double_clicks(t, "left", LDBL)
+
+
+@scenario
+def right_double_click(t):
+    """The right button's double click code, 1131, comes after its release code, 1132."""
+    check_double_clicks(t, "right", RDBL)
+
+
+@scenario
+def triple_click(t):
+    """Every release within the double-click time of the one before is a double click."""
+    at = packed(*t.center)
+    start = t.mark()
+    t.click("left")
+    previous = t.released["left"]
+    for _ in range(2):
+        t.click("left")
+        t.check_quick("left", previous)
+        previous = t.released["left"]
+    click = [Event(LDOWN, at, L), Event(LUP, at, 0)]
+    double = [Event(LDBL, at, 0)]
+    check_equal(t.settle(start), click + click + double + click + double, "triple click")
+
+
+def check_chord(t, first, second):
+    """A chord started with `first`: its press, then only drags while both are held, and its
+    release once both are up."""
+    down, up, bit = CLICK_CODES[first]
+    x, y = t.center
+    t.move(x, y)
+    start = t.mark()
+    t.press(first)
+    t.press(second)
+    t.host.wait_sync(lambda cx, cy, held, full: full == 0, "the chord in progress")
+    t.move(x + 20, y + 10)
+    t.move(x + 15, y + 35)
+    t.release(second)
+    t.release(first)
+    t.host.wait_sync(lambda cx, cy, held, full: full == 1, "the chord over")
+    events = t.settle(start)
+    end = packed(x + 15, y + 35)
+    check_equal(events[0], Event(down, packed(x, y), bit), f"{first} press before the chord")
+    check_equal(events[-1], Event(up, end, 0), f"{first} release once the chord is over")
+    check_equal(drag_totals(events[1:-1], L | R), (15, 35), "drag deltas during the chord")
+    check(any(event.value for event in events[1:-1]), "the moves show in the drag deltas")
+
+
+@scenario
+def chord_drag(t):
+    """Left and right together drag and suppress the buttons' own events."""
+    check_chord(t, "left", "right")
+    check_chord(t, "right", "left")
+
+
+@scenario
+def middle_drag(t):
+    x, y = t.center
+    start = t.mark()
+    t.press("middle")
+    t.move(x + 25, y - 15)
+    t.move(x - 5, y - 40)
+    t.release("middle")
+    events = t.settle(start)
+    check_equal(events[:3], [Event(DRAGX, 0, M), Event(DRAGY, 0, M), Event(MDOWN, packed(x, y), M)],
+                "middle press")
+    check_equal(events[-1], Event(MUP, packed(x - 5, y - 40), 0), "middle release")
+    check_equal(drag_totals(events[3:-1], M), (-5, -40), "drag deltas")
+
+
+@scenario
+def wheel(t):
+    for button, value in ((4, 120), (5, -120), (5, -120), (4, 120)):
+        start = t.mark()
+        t.desktop.xdotool("click", button)
+        t.host.wait_events(lambda events: events, f"a wheel event for button {button}", start)
+        check_equal(t.settle(start), [Event(WHEEL, value, 0)], f"wheel button {button}")
+
+
+@scenario
+def modifier_clicks(t):
+    """Shift, Ctrl and Alt, left or right, held during clicks show in every event's
+    modifiers."""
+    at = packed(*t.center)
+    # 62, 105 and 108: the X key codes of the right Shift, Ctrl and Alt keys.
+    cases = [("shift", SHIFT, "left"), ("ctrl", CTRL, "right"), ("alt", ALT, "left"),
+             ("shift ctrl alt", SHIFT | CTRL | ALT, "right"),
+             ("62 105 108", SHIFT | CTRL | ALT, "left")]
+    for keys, bits, button in cases:
+        down, up, bit = CLICK_CODES[button]
+        t.hold_keys(*keys.split())
+        t.wait_held(bits, f"{keys} held")
+        t.wait_past_double_click(button)
+        start = t.mark()
+        t.click(button)
+        check_equal(t.settle(start), [Event(down, at, bits | bit), Event(up, at, bits)],
+                    f"{button} click with {keys}")
+        t.lift_keys(*keys.split())
+        t.wait_held(0, f"{keys} released")
+
+
+@scenario
+def keys_by_scan_code(t):
+    """IsDown and IsKeyDown answer from DirectInput's scan codes, left and right keys apart."""
+    t.hold_keys("a")
+    t.wait_reply("isdown 1e", ["128"], "A down")
+    t.hold_keys("shift")
+    t.wait_reply("poll", ["0", "1e,2a"], "A and left Shift down")
+    for command, reply in [("iskeydown 1e 2a", "1"), ("iskeydown 2a 1e", "1"),
+                           ("iskeydown 1e", "1"), ("iskeydown", "1"), ("iskeydown 1e 2a 1d", "0"),
+                           ("iskeydown 36", "0"), ("isdown 2a", "128"), ("isdown 1d", "0"),
+                           ("isdown 30", "0")]:
+        check_equal(t.host.request(command), [reply], command)
+    t.hold_keys("105", "Up")  # 105: the right Ctrl key
+    t.wait_reply("poll", ["0", "1e,2a,9d,c8"], "right Ctrl and Up down too")
+    for command, reply in [("iskeydown 1e 2a 9d c8", "1"), ("isdown 9d", "128"),
+                           ("isdown 1d", "0"), ("iskeydown 1d 1e", "0")]:
+        check_equal(t.host.request(command), [reply], command)
+    t.lift_keys("a", "shift", "105", "Up")
+    t.wait_reply("poll", ["0", "-"], "every key up")
+    for command, reply in [("isdown 1e", "0"), ("iskeydown 1e 2a", "0"), ("iskeydown", "1")]:
+        check_equal(t.host.request(command), [reply], command)
+
+
+def lose_foreground(t):
+    gains = len(t.host.gains)
+    check_equal(t.host.request("steal"), ["1"], "the other window in the foreground")
+    t.host.wait_gain(-1, gains, "a failing keyboard poll")
+    for _ in range(2):
+        check_equal(t.host.request("poll"), ["-1", "-"], "poll while in the background")
+    t.hold_keys("a")
+    t.host.sync()
+    check_equal(t.host.request("poll"), ["-1", "-"], "a key pressed while in the background")
+    t.lift_keys("a")
+
+
+def regain_foreground(t):
+    gains = len(t.host.gains)
+    check_equal(t.host.request("back"), ["1"], "the host window in the foreground again")
+    t.host.wait_gain(0, gains, "the keyboard poll recovering")
+    check_equal(t.host.request("poll"), ["0", "-"], "poll after recovering, no key held")
+    t.hold_keys("b")
+    t.wait_reply("poll", ["0", "30"], "B down after recovering")
+    t.lift_keys("b")
+    t.wait_reply("poll", ["0", "-"], "B up")
+
+
+@scenario
+def foreground_loss(t):
+    """Another window takes the foreground: the keyboard reads fail and every key reads as
+    up. Once the window is back in front the poll recovers and reads the real keys again."""
+    t.hold_keys("a")
+    t.wait_reply("poll", ["0", "1e"], "A down")
+    t.lift_keys("a")
+    t.wait_reply("poll", ["0", "-"], "A up")
+    lose_foreground(t)
+    regain_foreground(t)
+
+
+def mouse_state(t):
+    """(x, y, z, buttons) of a GainMouseState that succeeded."""
+    reply = t.host.request("mousestate")
+    check_equal(reply[0], "0", "GainMouseState result")
+    return tuple(int(word) for word in reply[1:])
+
+
+def changed_state(t, previous, what):
+    """Reads the state until it differs from `previous`."""
+    def read():
+        state = mouse_state(t)
+        return state if state != previous else None
+
+    return t.host.wait_until(read, what)
+
+
+def summed_moves(t, dx, dy):
+    """Reads relative states until their deltas add up to (dx, dy); fails on overshoot."""
+    total = [0, 0]
+
+    def arrived():
+        x, y, z, buttons = mouse_state(t)
+        total[0] += x
+        total[1] += y
+        check(abs(total[0]) <= abs(dx) and abs(total[1]) <= abs(dy),
+              f"relative deltas {total} went past {dx},{dy}")
+        return total == [dx, dy]
+
+    t.host.wait_until(arrived, f"relative deltas adding up to {dx},{dy}")
+
+
+def check_absolute_mode(t):
+    check_equal(t.host.request("mousemode abs"), ["1", "1"], "SetMouseMode(true), IsMouseAbs")
+    before = mouse_state(t)
+    check_equal(mouse_state(t), before, "absolute state read twice without input")
+    t.desktop.xdotool("mousemove", t.center[0] + 40, t.center[1] + 30)
+    after = changed_state(t, before, "the absolute position to change")
+    check_equal(after[:2], (before[0] + 40, before[1] + 30), "absolute x, y after a move by 40,30")
+    t.desktop.xdotool("click", 4)
+    wheeled = changed_state(t, after, "the absolute wheel to change")
+    check_equal(wheeled, (after[0], after[1], after[2] + 120, 0),
+                "absolute state after a wheel turn")
+    t.hold_button("left")
+    t.host.wait_until(lambda: mouse_state(t)[3] == 1, "button 0 down in the state")
+    t.lift_button("left")
+    t.host.wait_until(lambda: mouse_state(t)[3] == 0, "button 0 up in the state")
+
+
+def check_relative_mode(t):
+    check_equal(t.host.request("mousemode rel"), ["1", "0"], "SetMouseMode(false), IsMouseAbs")
+    mouse_state(t)
+    t.desktop.xdotool("mousemove", t.center[0] + 25, t.center[1] + 55)
+    summed_moves(t, -15, 25)
+    check_equal(mouse_state(t), (0, 0, 0, 0), "relative state with no motion since the last read")
+    t.desktop.xdotool("click", 5)
+    t.host.wait_until(lambda: mouse_state(t)[2] == -120, "a relative wheel turn")
+
+
+@scenario
+def mouse_mode(t):
+    """Absolute mode reports positions that follow the pointer and a wheel total; relative mode
+    reports the motion since the last read. Polling is paused so that only these reads take
+    the mouse's data."""
+    check_equal(t.host.request("pause"), [], "pause")
+    check_absolute_mode(t)
+    check_relative_mode(t)
+    check_equal(t.host.request("resume"), [], "resume")
+
+
+# Scenarios whose host records its polls into a session file.
+RECORDED = {"record_replay"}
+
+MODIFIER_BITS = {"lbutton": L, "rbutton": R, "mbutton": M, "ctrl": CTRL, "shift": SHIFT,
+                 "alt": ALT}
+
+
+def replayed_events(t):
+    """The events zorreplay gives for the host's recording, replayed on the simulation."""
+    check(t.replay_tool and os.path.exists(t.replay_tool),
+          f"zorreplay is missing ({t.replay_tool}): build the linux preset first")
+    result = subprocess.run([t.replay_tool, "--json", "--precision", str(PRECISION),
+                             "--double-click", str(t.double_click_ms), t.record],
+                            capture_output=True, text=True, timeout=60)
+    check(result.returncode == 0, f"zorreplay failed: {result.stderr.strip()}")
+    events = []
+    for line in result.stdout.splitlines():
+        item = json.loads(line)
+        if "code" in item:
+            bits = sum(MODIFIER_BITS[name] for name in item["modifiers"])
+            events.append(Event(item["code"], item["value"], bits))
+    return events
+
+
+@scenario
+def record_replay(t):
+    """A session recorded from real input replays through the simulation into the same
+    events the live module sent."""
+    t.move(200, 180)
+    t.click("left")
+    t.click("left")
+    t.move(320, 260)
+    t.click("right")
+    t.hold_button("middle")
+    t.move(340, 270)
+    t.lift_button("middle")
+    for button in (4, 5):
+        start = t.mark()
+        t.desktop.xdotool("click", button)
+        t.host.wait_events(lambda events: events, "a wheel event", start)
+    t.hold_keys("shift")
+    t.wait_held(SHIFT, "shift down")
+    t.click("left")
+    t.lift_keys("shift")
+    t.wait_held(0, "shift up")
+    t.settle(0)
+    t.host.stop()
+    live = list(t.host.events)
+    check(len(live) >= 12, f"the session produced events: {live}")
+    check_equal(replayed_events(t), live, "replayed events against the live ones")

@@ -1,0 +1,156 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the input module: zor_testhost under Wine on a headless X server,
+driven with xdotool.
+
+  zor_e2e.py --host zor_testhost.exe --bits 64 --prefix DIR --logs DIR prepare
+  zor_e2e.py --host zor_testhost.exe --bits 64 --prefix DIR --logs DIR SCENARIO... | all
+  zor_e2e.py --list
+
+"prepare" brings the desktop up once, creating the Wine prefix when it is missing. Each
+scenario runs in a fresh host; the desktop is shared by the scenarios of one invocation.
+ZORDLL_E2E_WINEPREFIX, when set, overrides --prefix. Exit status: 0 when every scenario
+passed, 1 otherwise, 2 for a usage error.
+"""
+
+import argparse
+import contextlib
+import os
+import signal
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from desktop import Desktop, SetupError, missing_tools  # noqa: E402
+from host import HostError  # noqa: E402
+from scenarios import RECORDED, SCENARIOS  # noqa: E402
+from trial import Failure, Trial  # noqa: E402
+
+SETUP_LIMIT = 240.0  # seconds; creating a prefix takes about 12
+SCENARIO_LIMIT = 60.0  # seconds, start-up of the host included
+
+
+class TimeLimit(Exception):
+    """A step ran past its time limit."""
+
+
+@contextlib.contextmanager
+def time_limit(seconds, what):
+    def expire(signum, frame):
+        raise TimeLimit(f"{what} took more than {seconds:.0f} s")
+
+    previous = signal.signal(signal.SIGALRM, expire)
+    signal.setitimer(signal.ITIMER_REAL, seconds)
+    try:
+        yield
+    finally:
+        signal.setitimer(signal.ITIMER_REAL, 0)
+        signal.signal(signal.SIGALRM, previous)
+
+
+def exit_on_signal(signum, frame):
+    """Turns termination into an exception, so every finally clause stops what it started."""
+    raise SystemExit(128 + signum)
+
+
+def tail(path, count):
+    try:
+        with open(path, errors="replace") as log:
+            return log.read().splitlines()[-count:]
+    except OSError as problem:
+        return [str(problem)]
+
+
+def write_transcript(trial, log_dir):
+    with open(os.path.join(log_dir, "transcript.txt"), "w") as out:
+        out.write("\n".join(trial.host.transcript) + "\n")
+
+
+def run_scenario(desktop, args, name):
+    """Runs one scenario in a host of its own; True when it passed."""
+    log_dir = os.path.join(args.logs, f"win{args.bits}-{name}")
+    os.makedirs(log_dir, exist_ok=True)
+    record = os.path.join(log_dir, "recorded.session") if name in RECORDED else None
+    trial = Trial(desktop, args.host, args.bits, name, log_dir, record, args.replay)
+    started = time.monotonic()
+    try:
+        with time_limit(SCENARIO_LIMIT, name):
+            trial.start()
+            SCENARIOS[name](trial)
+        print(f"PASS win{args.bits} {name} ({time.monotonic() - started:.1f} s)", flush=True)
+        return True
+    except (Failure, HostError, SetupError, TimeLimit) as problem:
+        print(f"FAIL win{args.bits} {name} ({time.monotonic() - started:.1f} s): {problem}")
+        print("  last host lines:\n    " + "\n    ".join(trial.host.transcript[-25:]))
+        print("  host stderr:\n    " + "\n    ".join(tail(trial.host.log_path, 10)))
+        print(f"  logs: {log_dir}", flush=True)
+        return False
+    finally:
+        trial.stop()
+        write_transcript(trial, log_dir)
+
+
+def run(args, names):
+    desktop = Desktop(os.environ.get("ZORDLL_E2E_WINEPREFIX") or args.prefix, args.logs)
+    started = time.monotonic()
+    try:
+        with time_limit(SETUP_LIMIT, "desktop start-up"):
+            desktop.start()
+        print(f"desktop up on {desktop.display}, prefix {desktop.prefix} "
+              f"({time.monotonic() - started:.1f} s)", flush=True)
+        if not names:
+            print("prefix ready")
+            return 0
+        passed = [run_scenario(desktop, args, name) for name in names]
+    except (SetupError, TimeLimit, OSError) as problem:
+        print(f"FAIL win{args.bits} desktop: {problem} (logs: {args.logs})")
+        return 1
+    finally:
+        desktop.stop()
+    print(f"{sum(passed)} of {len(passed)} scenarios passed "
+          f"({time.monotonic() - started:.1f} s)")
+    return 0 if all(passed) else 1
+
+
+def parse_args():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--host", help="zor_testhost.exe")
+    parser.add_argument("--bits", type=int, choices=(32, 64))
+    parser.add_argument("--prefix", help="Wine prefix, created when missing")
+    parser.add_argument("--logs", help="directory for logs and host transcripts")
+    parser.add_argument("--replay", help="zorreplay built for Linux, for record_replay")
+    parser.add_argument("--list", action="store_true", help="print the scenario names")
+    parser.add_argument("scenarios", nargs="*", help="'prepare', 'all' or scenario names")
+    args = parser.parse_args()
+    if not args.list and not (args.host and args.bits and args.logs and args.scenarios and
+                              (args.prefix or os.environ.get("ZORDLL_E2E_WINEPREFIX"))):
+        parser.error("--host, --bits, --prefix, --logs and a scenario are needed")
+    return args, parser
+
+
+def main():
+    args, parser = parse_args()
+    if args.list:
+        print("\n".join(SCENARIOS))
+        return 0
+    names = list(SCENARIOS) if args.scenarios == ["all"] else args.scenarios
+    if names == ["prepare"]:
+        names = []
+    unknown = [name for name in names if name not in SCENARIOS]
+    if unknown:
+        parser.error(f"unknown scenarios: {' '.join(unknown)}")
+    if not os.path.isfile(args.host):
+        print(f"FAIL: no test host at {args.host}; build it first")
+        return 1
+    missing = missing_tools(args.bits)
+    if missing:
+        print("FAIL: cannot run the end-to-end tests\n  " + "\n  ".join(missing))
+        return 1
+    for signum in (signal.SIGTERM, signal.SIGHUP):
+        signal.signal(signum, exit_on_signal)
+    return run(args, names)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,48 @@
+// The test host's state: its windows, the input device under test, the keyboard manager and
+// the sink the device reports to. Everything here is used on the window thread only.
+#pragma once
+
+#include "Recorder.h"
+
+#include <ZORDll/ZORInput.h>
+
+#include <TalUtil/KBManager.h>
+
+#include <string>
+
+namespace winhost {
+
+struct Options {
+    std::string title = "zor_testhost";
+    int x = 100; // client area, screen coordinates
+    int y = 100;
+    int width = 400;
+    int height = 300;
+    int precision = 0;
+    int timeoutSeconds = 120; // the host ends itself after this long
+    std::string record;       // session file to record the polls into, if any
+};
+
+// Prints every event as "event <code> <value> <modifiers>".
+class PrintingSink : public ZORInputSink {
+public:
+    void OnInputMessage(unsigned int code, int value, unsigned int modifiers) override;
+};
+
+struct Host {
+    Options options;
+    HWND main = nullptr;
+    HWND other = nullptr; // the window that takes the foreground on "steal"
+    CKBManager keys;
+    PrintingSink sink;
+    ZORInputDevice device;
+    Recorder recorder;
+    bool paused = false; // no polling while set
+    int lastGain = 1;    // last GainKeyBoardState result reported; 1 before the first poll
+};
+
+// One poll: the keyboard, then the mouse events. Reports a change of the keyboard result
+// as "gain <result>", and records the poll when a recording runs.
+void pollDevice(Host& host);
+
+} // namespace winhost

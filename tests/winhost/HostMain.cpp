@@ -1,0 +1,175 @@
+// zor_testhost: a window with the input module attached, driven from stdin, reporting on
+// stdout. Usage:
+//   zor_testhost [--title T] [--x X] [--y Y] [--width W] [--height H] [--precision N]
+//                [--timeout SECONDS] [--record SESSION-FILE]
+// Prints "lifecycle ok", then "ready <hwnd> <client x y width height> <pointer bits>
+// <foreground> <double-click time>" once the device is initialised, then "event <code> <value>
+// <modifiers>" for every event and one reply per command (see Commands.cpp).
+#include "Commands.h"
+#include "Host.h"
+#include "Lifecycle.h"
+#include "Output.h"
+#include "Window.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+using namespace winhost;
+
+namespace {
+
+constexpr DWORD kPollMs = 5;
+
+// Bounds keep the window's corners and the time limit in range of their arithmetic.
+struct IntOption {
+    const char* name;
+    int Options::*field;
+    long min, max;
+};
+
+constexpr IntOption kIntOptions[] = {
+    {"--x", &Options::x, -32768, 32767},
+    {"--y", &Options::y, -32768, 32767},
+    {"--width", &Options::width, 1, 32767},
+    {"--height", &Options::height, 1, 32767},
+    {"--precision", &Options::precision, INT_MIN, INT_MAX},
+    {"--timeout", &Options::timeoutSeconds, 0, 86400},
+};
+
+struct TextOption {
+    const char* name;
+    std::string Options::*field;
+};
+
+const TextOption kTextOptions[] = {
+    {"--title", &Options::title},
+    {"--record", &Options::record},
+};
+
+bool parseInt(const char* text, const IntOption& option, int& value) {
+    char* end = nullptr;
+    errno = 0;
+    const long parsed = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || parsed < option.min || parsed > option.max)
+        return false;
+    value = static_cast<int>(parsed);
+    return true;
+}
+
+bool parseOption(const char* name, const char* value, Options& options) {
+    for (const TextOption& option : kTextOptions)
+        if (!std::strcmp(name, option.name)) {
+            options.*option.field = value;
+            return true;
+        }
+    for (const IntOption& option : kIntOptions)
+        if (!std::strcmp(name, option.name))
+            return parseInt(value, option, options.*option.field);
+    return false;
+}
+
+bool parseOptions(int argc, char** argv, Options& options) {
+    if (argc % 2 == 0)
+        return false;
+    for (int i = 1; i + 1 < argc; i += 2)
+        if (!parseOption(argv[i], argv[i + 1], options))
+            return false;
+    return true;
+}
+
+bool initDevice(Host& host, HINSTANCE instance) {
+    ZORInputInit init;
+    init.hWnd = host.main;
+    init.hInstance = instance;
+    init.bKeyboard = 1;
+    init.bMouse = 1;
+    init.pSink = &host.sink;
+    init.pKBManager = &host.keys;
+    init.nMousePrecision = host.options.precision;
+    return host.device.Init(&init) == 0;
+}
+
+// Dispatches what is queued; false once the quit message arrives.
+bool pumpMessages() {
+    MSG message;
+    while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT)
+            return false;
+        ::TranslateMessage(&message);
+        ::DispatchMessageA(&message);
+    }
+    return true;
+}
+
+// Polls the device every few milliseconds and handles messages in between, until "quit"
+// (true) or the time limit (false).
+bool runLoop(Host& host) {
+    const DWORD start = ::GetTickCount();
+    const DWORD limit = static_cast<DWORD>(host.options.timeoutSeconds) * 1000;
+    DWORD next = start;
+    while (pumpMessages()) {
+        const DWORD now = ::GetTickCount();
+        if (now - start >= limit)
+            return false;
+        if (static_cast<LONG>(next - now) <= 0) {
+            pollDevice(host);
+            next = now + kPollMs;
+        } else {
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, next - now, QS_ALLINPUT);
+        }
+    }
+    return true;
+}
+
+std::string readyLine(const Host& host) {
+    return "ready " + std::to_string(reinterpret_cast<ULONG_PTR>(host.main)) + " " +
+           clientAreaText(host.main) + " " + std::to_string(8 * sizeof(void*)) + " " +
+           (::GetForegroundWindow() == host.main ? "1 " : "0 ") +
+           std::to_string(::GetDoubleClickTime());
+}
+
+int fail(const std::string& what) {
+    const DWORD error = ::GetLastError();
+    emit("error " + what + " " + std::to_string(error));
+    return 1;
+}
+
+// The window, in front, with the device bound to it; null, or what failed.
+const char* setUp(Host& host, HINSTANCE instance) {
+    const Options& options = host.options;
+    const RECT area = {options.x, options.y, options.x + options.width, options.y + options.height};
+    if (!registerWindowClass(instance))
+        return "window-class";
+    host.main = createHostWindow(instance, options.title, area, &host);
+    if (!host.main)
+        return "window";
+    bringToForeground(host.main);
+    if (!initDevice(host, instance))
+        return "init";
+    if (!options.record.empty() &&
+        !host.recorder.open(options.record, options.precision, ::GetDoubleClickTime()))
+        return "record";
+    return startCommandReader(host.main) ? nullptr : "reader";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    initOutput();
+    auto host = std::make_unique<Host>();
+    if (!parseOptions(argc, argv, host->options))
+        return fail("usage");
+    const std::string lifecycle = checkLifecycle();
+    emit(lifecycle.empty() ? "lifecycle ok" : "lifecycle fail " + lifecycle);
+    if (const char* failure = setUp(*host, ::GetModuleHandleA(nullptr)))
+        return fail(failure);
+    emit(readyLine(*host));
+
+    const bool quit = runLoop(*host);
+    host->device.Release();
+    emit(quit ? "bye" : "timeout");
+    return quit ? 0 : 2;
+}

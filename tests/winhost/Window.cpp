@@ -1,0 +1,79 @@
+#include "Window.h"
+
+#include "Commands.h"
+
+#include <memory>
+
+namespace winhost {
+
+namespace {
+
+constexpr char kClassName[] = "ZorTestHostWindow";
+constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+
+LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_HOST_COMMAND: {
+        std::unique_ptr<std::string> line(reinterpret_cast<std::string*>(lParam));
+        auto* host = reinterpret_cast<Host*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
+        if (host)
+            runCommand(*host, *line);
+        return 0;
+    }
+    // Alt alone would enter the menu loop, which stops the host's own loop.
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR:
+        return 0;
+    case WM_CLOSE:
+        ::PostQuitMessage(0);
+        return 0;
+    }
+    return ::DefWindowProcA(window, message, wParam, lParam);
+}
+
+} // namespace
+
+bool registerWindowClass(HINSTANCE instance) {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = windowProc;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    windowClass.lpszClassName = kClassName;
+    return ::RegisterClassA(&windowClass) != 0;
+}
+
+HWND createHostWindow(HINSTANCE instance, const std::string& title, RECT client, void* context) {
+    RECT frame = client;
+    ::AdjustWindowRect(&frame, kStyle, FALSE);
+    HWND window = ::CreateWindowExA(0, kClassName, title.c_str(), kStyle, frame.left, frame.top,
+                                    frame.right - frame.left, frame.bottom - frame.top, nullptr,
+                                    nullptr, instance, nullptr);
+    if (!window)
+        return nullptr;
+    ::SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(context));
+    ::ShowWindow(window, SW_SHOW);
+    ::UpdateWindow(window);
+    return window;
+}
+
+bool bringToForeground(HWND window) {
+    ::ShowWindow(window, SW_SHOW);
+    ::BringWindowToTop(window);
+    ::SetForegroundWindow(window);
+    ::SetActiveWindow(window);
+    ::SetFocus(window);
+    return ::GetForegroundWindow() == window;
+}
+
+std::string clientAreaText(HWND window) {
+    RECT client = {};
+    ::GetClientRect(window, &client);
+    POINT origin = {0, 0};
+    ::ClientToScreen(window, &origin);
+    return std::to_string(origin.x) + " " + std::to_string(origin.y) + " " +
+           std::to_string(client.right) + " " + std::to_string(client.bottom);
+}
+
+} // namespace winhost
