@@ -1,6 +1,10 @@
 # Warnings every target of the project is built with.
 function(zordll_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${ZORDLL_WERROR}>:-Werror>)
+  if(MSVC)
+    target_compile_options(${target} PRIVATE /W4 $<$<BOOL:${ZORDLL_WERROR}>:/WX>)
+  else()
+    target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${ZORDLL_WERROR}>:-Werror>)
+  endif()
 endfunction()
 
 # Shared libraries are named alike on every platform: ZORDll.dll, libZORDll.so.

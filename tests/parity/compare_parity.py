@@ -10,10 +10,9 @@ import argparse
 import os
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from desktop import Desktop, SetupError, WINE_LOADERS, missing_tools  # noqa: E402
+from desktop import Desktop, WINE_LOADERS, missing_tools  # noqa: E402
 
 DIERR_INPUTLOST = 0x8007001E
 DIERR_NOTACQUIRED = 0x8007000C
@@ -44,16 +43,7 @@ def run_wine(program, bits, prefix, logs):
     desktop = Desktop(prefix, logs)
     try:
         desktop.start()
-        # Output goes to a file: Wine starts helper processes that would hold a pipe open.
-        with tempfile.TemporaryFile("w+") as output:
-            result = subprocess.run([WINE_LOADERS[bits], program], env=desktop.env, timeout=120,
-                                    stdin=subprocess.DEVNULL, stdout=output,
-                                    stderr=subprocess.DEVNULL, text=True)
-            output.seek(0)
-            text = output.read()
-        if result.returncode != 0:
-            raise SetupError(f"parity program exited with {result.returncode}: {text}")
-        return text
+        return desktop.run([WINE_LOADERS[bits], program], 120)
     finally:
         desktop.stop()
 
