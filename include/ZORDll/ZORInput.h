@@ -139,6 +139,9 @@ public:
     long MouseAcquire();
     long MouseUnAcquire();
     bool SetMouseLevel(unsigned long flags);
+    // Absolute or relative axes. IsMouseAbs reports the mode last asked for, even when the
+    // change failed. In absolute mode the wheel reports its position, not a turn, so
+    // DealMouse then sends IM_WHEEL on every call while that position is not 0.
     bool SetMouseMode(bool bAbsolute);
     int IsMouseAbs() const;
     // Fills one record shared by all devices (and *out when given); returns its address.
