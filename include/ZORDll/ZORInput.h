@@ -123,10 +123,11 @@ public:
     HINSTANCE GetInstance() const;
 
     // Keyboard: poll, then ask. IsDown answers 0x80 for a key down, 0 for up. IsKeyDown
-    // answers 1 when every one of the first `count` scan codes is down (also for count <= 0).
+    // answers 1 when every one of the first `count` scan codes is down (also for count <= 0),
+    // and 0 for a null array with a positive count.
     int GainKeyBoardState();
     int IsDown(unsigned char key) const;
-    int IsKeyDown(const unsigned char* keys, int count) const;
+    int IsKeyDown(unsigned char* keys, int count) const;
     const char* GetKeyStatePtr() const;
     int Clear() override;
     void KeyAcquire();

@@ -1,4 +1,4 @@
-// Reference handling for the DirectInput interfaces a device holds.
+// The DirectInput interfaces a device holds: reference handling and the level they open at.
 #pragma once
 
 namespace zordll {

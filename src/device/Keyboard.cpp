@@ -20,7 +20,7 @@ int ZORInputDevice::IsDown(unsigned char key) const {
     return m_KeyState[key] & 0x80;
 }
 
-int ZORInputDevice::IsKeyDown(const unsigned char* keys, int count) const {
+int ZORInputDevice::IsKeyDown(unsigned char* keys, int count) const {
     if (count <= 0)
         return 1;
     if (!keys)

@@ -19,7 +19,7 @@ struct Poll {
     const BYTE* keys; // the keyboard manager's live array
     int position;
     unsigned int modifiers;
-    DWORD doubleClickTime;
+    const DWORD& doubleClickTime; // the device's, as it is when a release is timed
 
     void send(unsigned int code, int value) const { sink.OnInputMessage(code, value, modifiers); }
     void send(unsigned int code) const { send(code, position); }
@@ -67,6 +67,23 @@ bool chordUp(const BYTE* keys) {
     return !keyDown(keys, VK_LBUTTON) && !keyDown(keys, VK_RBUTTON);
 }
 
+// Left and right press and release edges, frozen while the chord of both is in progress.
+void dealChordAndClicks(const Poll& poll, int& chord, int& leftDown, int& rightDown) {
+    if (chordDown(poll.keys))
+        chord = 1;
+    if (chord) {
+        if (chordUp(poll.keys))
+            chord = 0;
+        return;
+    }
+    dealClickButton(poll,
+                    {VK_LBUTTON, IM_LBUTTONDOWN, IM_LBUTTONUP, IM_LBUTTONDBLCLK, g_lastLButtonUp},
+                    leftDown);
+    dealClickButton(poll,
+                    {VK_RBUTTON, IM_RBUTTONDOWN, IM_RBUTTONUP, IM_RBUTTONDBLCLK, g_lastRButtonUp},
+                    rightDown);
+}
+
 } // namespace
 
 // Reads the mouse for its wheel, giving it up again afterwards when asked to.
@@ -95,14 +112,14 @@ long ZORInputDevice::DealMouse() {
     ::GetCursorPos(&m_ptCursor);
     const BYTE* keys = RefreshKeyArray();
 
-    // The modifiers and the drag test use the array as it is now; the button steps read it
-    // again, so a change the sink makes during delivery is seen by the later steps.
+    // Taken before any event is sent: the move test, the position, the modifiers and the
+    // drag test. The button steps read the array again, so a change the sink makes during
+    // delivery is seen by the later steps.
     const POINT now = m_ptCursor;
+    const bool moved = movedPast(old, now, m_nMousePrecision);
     const Poll poll{*m_pSink, keys, packPosition(now), modifiersOf(keys), m_dwDoubleClickTime};
-    const bool dragging = keyDown(keys, VK_MBUTTON) || chordDown(keys);
     bool quiet = true;
-
-    if (dragging) {
+    if (keyDown(keys, VK_MBUTTON) || chordDown(keys)) {
         quiet = false;
         poll.send(IM_DRAGX, delta(old.x, now.x));
         poll.send(IM_DRAGY, delta(old.y, now.y));
@@ -111,22 +128,9 @@ long ZORInputDevice::DealMouse() {
         quiet = false;
         poll.send(IM_WHEEL, m_MouseState.lZ);
     }
-
-    if (chordDown(keys))
-        m_bBothButtons = 1;
-    if (!m_bBothButtons) {
-        dealClickButton(
-            poll, {VK_LBUTTON, IM_LBUTTONDOWN, IM_LBUTTONUP, IM_LBUTTONDBLCLK, g_lastLButtonUp},
-            m_bLButtonDown);
-        dealClickButton(
-            poll, {VK_RBUTTON, IM_RBUTTONDOWN, IM_RBUTTONUP, IM_RBUTTONDBLCLK, g_lastRButtonUp},
-            m_bRButtonDown);
-    } else if (chordUp(keys)) {
-        m_bBothButtons = 0;
-    }
+    dealChordAndClicks(poll, m_bBothButtons, m_bLButtonDown, m_bRButtonDown);
     dealMiddleButton(poll, m_bMButtonDown);
-
-    if (quiet && movedPast(old, now, m_nMousePrecision))
+    if (quiet && moved)
         poll.send(IM_MOUSEMOVE);
     return 0;
 }

@@ -88,9 +88,15 @@ int main() {
     IDirectInput8A* root = static_cast<IDirectInput8A*>(out);
     IDirectInputDevice8A* keyboard = nullptr;
     IDirectInputDevice8A* mouse = nullptr;
-    if (FAILED(hr) || FAILED(root->CreateDevice(GUID_SysKeyboard, &keyboard, nullptr)) ||
-        FAILED(root->CreateDevice(GUID_SysMouse, &mouse, nullptr)))
+    if (FAILED(hr))
         return 1;
+    if (FAILED(root->CreateDevice(GUID_SysKeyboard, &keyboard, nullptr)) ||
+        FAILED(root->CreateDevice(GUID_SysMouse, &mouse, nullptr))) {
+        if (keyboard)
+            keyboard->Release();
+        root->Release();
+        return 1;
+    }
     levelChecks(keyboard);
     unformattedChecks(keyboard);
     const DWORD fg = DISCL_NONEXCLUSIVE | DISCL_FOREGROUND;

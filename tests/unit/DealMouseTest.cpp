@@ -10,8 +10,11 @@ using zorsim::Target;
 constexpr unsigned L = IMF_LBUTTON, R = IMF_RBUTTON, M = IMF_MBUTTON, CTRL = IMF_CONTROL,
                    SHIFT = IMF_SHIFT, ALT = IMF_ALT;
 
+// The packed position, worked out on signed values: (y mod 2^16) * 2^16 + (x mod 2^16).
 int P(int x, int y) {
-    return static_cast<int>((static_cast<unsigned>(y) << 16) | (x & 0xFFFF));
+    const std::int64_t low = x & 0xFFFF, high = y & 0xFFFF;
+    const std::int64_t bits = high * 65536 + low;
+    return static_cast<int>(bits >= 0x80000000LL ? bits - 0x100000000LL : bits);
 }
 
 // One poll: what the desktop shows (cursor, the keys held, given as IMF_ bits, a wheel turn,
@@ -195,7 +198,7 @@ TEST_F(DealMouseTest, PackedPositionTruncatesNegativeCoordinates) {
     run(
         {
             {{-1, 2}, L, 0, 10, {{IM_LBUTTONDOWN, 0x0002FFFF, L}}},
-            {{3, -1}, 0, 0, 10, {{IM_LBUTTONUP, static_cast<int>(0xFFFF0003u), 0}}},
+            {{3, -1}, 0, 0, 10, {{IM_LBUTTONUP, -65533, 0}}},
         },
         1000);
 }
@@ -267,6 +270,30 @@ TEST_F(DealMouseTest, LaterStepsSeeTheSinksChangesToTheArray) {
         {IM_DRAGX, 0, L | R}, {IM_DRAGY, 0, L | R}, {IM_LBUTTONDOWN, Here, L | R}};
     EXPECT_EQ(releasing.take(), expected) << "no chord: the right button was gone by then";
     EXPECT_EQ(dev.IsFullEndDoubleButtonDown(), 1);
+}
+
+// Raises the movement threshold while an event is being delivered.
+class ThresholdRaisingSink : public RecordingSink {
+public:
+    ZORInputDevice* device = nullptr;
+    void OnInputMessage(unsigned int code, int value, unsigned int modifiers) override {
+        RecordingSink::OnInputMessage(code, value, modifiers);
+        device->SetMousePrecision(1000);
+    }
+};
+
+TEST_F(DealMouseTest, TheMoveIsDecidedBeforeAnyEventIsSent) {
+    ThresholdRaisingSink raising;
+    ZORInputDevice& dev = openDevice();
+    raising.device = &dev;
+    ZORInputInit init = record(true, true);
+    init.pSink = &raising;
+    ASSERT_EQ(dev.Init(&init), 0);
+    holdKeys(L);
+    zorsim::setCursorPos(At.x, At.y);
+    dev.DealMouse();
+    const std::vector<Event> expected = {{IM_LBUTTONDOWN, Here, L}, {IM_MOUSEMOVE, Here, L}};
+    EXPECT_EQ(raising.take(), expected);
 }
 
 TEST_F(DealMouseTest, WithoutASinkNothingIsRead) {

@@ -80,7 +80,7 @@ TEST_F(DeviceLifetimeTest, CopiesHoldTheirOwnReferences) {
     EXPECT_EQ(dev.IsDown(0x1E), 0x80);
 }
 
-TEST_F(DeviceLifetimeTest, AssignmentSwapsReferencesAndSurvivesSelfAssignment) {
+TEST_F(DeviceLifetimeTest, AssignmentTradesReferencesAndSurvivesSelfAssignment) {
     ZORInputDevice& dev = openDevice();
     ZORInputDevice other;
     ZORInputInit init = record(true, false);

@@ -9,6 +9,7 @@ class FirstReleaseTest : public SimTest {};
 
 TEST_F(FirstReleaseTest, FirstReleaseOfEachButtonStartsItsClock) {
     ZORInputDevice& dev = openDevice();
+    zorsim::setTickCount(100); // a release timed from 0 would be a double click
     zorsim::setCursorPos(10, 10);
     zorsim::setVirtualKey(VK_RBUTTON, 0x80);
     dev.DealMouse();

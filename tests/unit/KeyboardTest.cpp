@@ -130,7 +130,7 @@ TEST_F(KeyboardTest, IsKeyDownNeedsEveryOneOfTheFirstCountKeys) {
         {"count stops before the up key", {0x1D, 0x2A, 0x1E}, 2, 1},
         {"first up", {0x1E, 0x1D}, 2, 0},
     };
-    for (const KeysCase& c : cases)
+    for (KeysCase c : cases)
         EXPECT_EQ(dev.IsKeyDown(c.keys.data(), c.count), c.expected) << c.name;
     EXPECT_EQ(dev.IsKeyDown(nullptr, 0), 1);
     EXPECT_EQ(dev.IsKeyDown(nullptr, 3), 0) << "a null array is never read";

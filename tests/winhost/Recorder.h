@@ -22,7 +22,6 @@ public:
 
     // Starts a recording; false when the file cannot be written.
     bool open(const std::string& path, int precision, unsigned int doubleClickTime);
-    bool active() const { return m_file != nullptr; }
     // Writes one poll from what the device and the keyboard manager hold after it.
     void record(const ZORInputDevice& device, const CKBManager& keys, DWORD tick);
 
