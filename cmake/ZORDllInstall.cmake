@@ -12,8 +12,14 @@ install(TARGETS ${zordll_targets} EXPORT ZORDllTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 
+# The simulation's headers only where the simulation is built.
+if(TARGET ZORSim)
+  set(zordll_skip_headers)
+else()
+  set(zordll_skip_headers PATTERN sim EXCLUDE)
+endif()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
-        FILES_MATCHING PATTERN "*.h")
+        FILES_MATCHING PATTERN "*.h" ${zordll_skip_headers})
 install(FILES ${PROJECT_BINARY_DIR}/include/ZORDll/ZORConfig.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ZORDll)
 

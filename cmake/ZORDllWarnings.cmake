@@ -13,6 +13,8 @@ function(zordll_shared_library target)
     set_target_properties(${target} PROPERTIES PREFIX "")
   endif()
   set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden
-                                             VISIBILITY_INLINES_HIDDEN ON)
+                                             VISIBILITY_INLINES_HIDDEN ON
+                                             VERSION ${PROJECT_VERSION}
+                                             SOVERSION ${PROJECT_VERSION_MAJOR})
   zordll_warnings(${target})
 endfunction()

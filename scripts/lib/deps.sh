@@ -15,11 +15,20 @@ install_or_explain() {
     fi
 }
 
-require_linux_tools() {
+# What building the module and its tools needs.
+require_build_tools() {
     local missing=()
     command -v cmake >/dev/null || missing+=(cmake)
     command -v g++ >/dev/null || missing+=(g++)
     command -v make >/dev/null || missing+=(make)
+    [ ${#missing[@]} = 0 ] || install_or_explain "${missing[@]}"
+}
+
+# What the Linux builds and their tests need.
+require_linux_tools() {
+    require_build_tools
+    local missing=()
+    command -v clang++ >/dev/null || missing+=(clang)
     command -v xmllint >/dev/null || missing+=(libxml2-utils)
     [ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
     [ ${#missing[@]} = 0 ] || install_or_explain "${missing[@]}"

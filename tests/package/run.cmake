@@ -14,3 +14,11 @@ run(${CMAKE_COMMAND} -S ${CMAKE_CURRENT_LIST_DIR} -B ${WORK_DIR}/build
     -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix -DCMAKE_CXX_COMPILER=${CXX_COMPILER})
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
 run(${WORK_DIR}/build/consumer)
+
+# A host asking for another major version must not get this one.
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${CMAKE_CURRENT_LIST_DIR} -B ${WORK_DIR}/build2
+                -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix -DZORDLL_WANTED_VERSION=2.0
+                RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE errors)
+if(result EQUAL 0 OR NOT errors MATCHES "ZORDll")
+  message(FATAL_ERROR "find_package(ZORDll 2.0) accepted version 1:\n${errors}")
+endif()

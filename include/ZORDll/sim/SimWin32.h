@@ -64,6 +64,7 @@ constexpr HRESULT ZorHResult(std::uint32_t bits) {
 #define E_POINTER ZorHResult(0x80004003u)
 #define E_NOINTERFACE ZorHResult(0x80004002u)
 #define E_HANDLE ZorHResult(0x80070006u)
+#define CLASS_E_NOAGGREGATION ZorHResult(0x80040110u)
 #define SUCCEEDED(hr) ((HRESULT)(hr) >= 0)
 #define FAILED(hr) ((HRESULT)(hr) < 0)
 

@@ -29,15 +29,11 @@ SimDevice::SimDevice(Target kind, SimRoot& root) : Counted(kind), m_root(&root) 
 }
 
 DWORD SimDevice::AddRef() {
-    const DWORD refs = Counted::addRef();
-    log(Op::AddRef, target(), 0, 0, static_cast<HRESULT>(refs));
-    return refs;
+    return loggedAddRef();
 }
 
 DWORD SimDevice::Release() {
-    const DWORD refs = Counted::release();
-    log(Op::Release, target(), 0, 0, static_cast<HRESULT>(refs));
-    return refs;
+    return loggedRelease();
 }
 
 // Like COM, a device gives up its acquisition and its hold on the root when it goes.

@@ -5,15 +5,11 @@
 namespace zorsim::detail {
 
 DWORD SimRoot::AddRef() {
-    const DWORD refs = Counted::addRef();
-    log(Op::AddRef, Target::Root, 0, 0, static_cast<HRESULT>(refs));
-    return refs;
+    return loggedAddRef();
 }
 
 DWORD SimRoot::Release() {
-    const DWORD refs = Counted::release();
-    log(Op::Release, Target::Root, 0, 0, static_cast<HRESULT>(refs));
-    return refs;
+    return loggedRelease();
 }
 
 HRESULT SimRoot::CreateDevice(REFGUID device, LPDIRECTINPUTDEVICE8A* out, LPUNKNOWN outer) {
@@ -31,7 +27,7 @@ HRESULT SimRoot::doCreateDevice(REFGUID device, LPDIRECTINPUTDEVICE8A* out, LPUN
         return E_POINTER;
     *out = nullptr;
     if (outer)
-        return ZorHResult(0x80040110u); // CLASS_E_NOAGGREGATION
+        return CLASS_E_NOAGGREGATION;
     if (device != GUID_SysKeyboard && device != GUID_SysMouse)
         return DIERR_DEVICENOTREG;
     *out = adopt<SimDevice>(device == GUID_SysKeyboard ? Target::Keyboard : Target::Mouse, *this);

@@ -36,7 +36,7 @@ HRESULT DirectInput8Create(HINSTANCE instance, DWORD version, REFIID iid, LPVOID
         if (iid != IID_IDirectInput8A)
             return DIERR_NOINTERFACE;
         if (outer)
-            return ZorHResult(0x80040110u); // CLASS_E_NOAGGREGATION
+            return CLASS_E_NOAGGREGATION;
         *out = static_cast<IDirectInput8A*>(adopt<SimRoot>());
         return DI_OK;
     });

@@ -28,6 +28,18 @@ DWORD Counted::release() {
     return m_refs;
 }
 
+DWORD Counted::loggedAddRef() {
+    const DWORD refs = addRef();
+    log(Op::AddRef, m_target, 0, 0, ZorHResult(refs));
+    return refs;
+}
+
+DWORD Counted::loggedRelease() {
+    const DWORD refs = release();
+    log(Op::Release, m_target, 0, 0, ZorHResult(refs));
+    return refs;
+}
+
 bool Counted::checkAlive() const {
     if (alive())
         return true;
@@ -36,17 +48,13 @@ bool Counted::checkAlive() const {
 }
 
 bool takeFault(Op op, Target target, HRESULT& result) {
-    State& s = state();
-    for (std::size_t i = 0; i < s.faultCount; ++i) {
-        Fault& f = s.faults[i];
-        if (f.op != op || (f.target != Target::Any && f.target != target))
+    auto& faults = state().faults;
+    for (auto f = faults.begin(); f != faults.end(); ++f) {
+        if (f->op != op || (f->target != Target::Any && f->target != target))
             continue;
-        result = f.result;
-        if (--f.remaining == 0) {
-            for (std::size_t j = i + 1; j < s.faultCount; ++j)
-                s.faults[j - 1] = s.faults[j];
-            --s.faultCount;
-        }
+        result = f->result;
+        if (--f->remaining == 0)
+            faults.erase(f);
         return true;
     }
     return false;
@@ -74,7 +82,7 @@ void reset() {
     s.devices.clear();
     s.objects.clear();
     s.desktop = detail::Desktop{};
-    s.faultCount = 0;
+    s.faults.clear();
     s.logged = 0;
     s.auditFaults = 0;
 }
@@ -152,10 +160,8 @@ void setMouseButton(int button, bool down) {
 }
 
 void failNext(Op op, HRESULT result, int count, Target target) {
-    detail::State& s = state();
-    if (count <= 0 || s.faultCount == s.faults.size())
-        return;
-    s.faults[s.faultCount++] = detail::Fault{op, target, result, count};
+    if (count > 0)
+        state().faults.push_back(detail::Fault{op, target, result, count});
 }
 
 std::vector<Call> calls() {
@@ -208,12 +214,14 @@ const char* toString(Op op) {
         "GetTickCount",
         "GetKeyboardState",
     };
-    return names[static_cast<int>(op)];
+    const auto index = static_cast<std::size_t>(op);
+    return index < sizeof names / sizeof *names ? names[index] : "?";
 }
 
 const char* toString(Target target) {
     static const char* const names[] = {"Any", "System", "Root", "Keyboard", "Mouse"};
-    return names[static_cast<int>(target)];
+    const auto index = static_cast<std::size_t>(target);
+    return index < sizeof names / sizeof *names ? names[index] : "?";
 }
 
 } // namespace zorsim

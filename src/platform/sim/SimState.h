@@ -42,6 +42,9 @@ public:
     bool alive() const { return m_refs > 0; }
     DWORD addRef();
     DWORD release();
+    // The same, logged: what the interfaces' AddRef and Release do.
+    DWORD loggedAddRef();
+    DWORD loggedRelease();
     // Counts a call on an interface released to zero; true when the call may go ahead.
     bool checkAlive() const;
 
@@ -66,8 +69,7 @@ struct State {
     Desktop desktop;
     std::vector<std::unique_ptr<Counted>> objects;
     std::vector<SimDevice*> devices;
-    std::array<Fault, 64> faults{};
-    std::size_t faultCount = 0;
+    std::vector<Fault> faults; // used up in order; erasing never allocates
     std::array<Call, 4096> log{};
     std::size_t logged = 0; // total ever logged; the ring holds the newest
     int auditFaults = 0;
