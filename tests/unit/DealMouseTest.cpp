@@ -257,10 +257,7 @@ private:
 
 TEST_F(DealMouseTest, LaterStepsSeeTheSinksChangesToTheArray) {
     ReleasingSink releasing(keys, IM_DRAGY, VK_RBUTTON);
-    ZORInputDevice& dev = openDevice();
-    ZORInputInit init = record(true, true);
-    init.pSink = &releasing;
-    ASSERT_EQ(dev.Init(&init), 0);
+    ZORInputDevice& dev = openDevice(true, true, &releasing);
     zorsim::setCursorPos(At.x, At.y);
     dev.DealMouse();
     releasing.take();
@@ -284,11 +281,8 @@ public:
 
 TEST_F(DealMouseTest, TheMoveIsDecidedBeforeAnyEventIsSent) {
     ThresholdRaisingSink raising;
-    ZORInputDevice& dev = openDevice();
+    ZORInputDevice& dev = openDevice(true, true, &raising);
     raising.device = &dev;
-    ZORInputInit init = record(true, true);
-    init.pSink = &raising;
-    ASSERT_EQ(dev.Init(&init), 0);
     holdKeys(L);
     zorsim::setCursorPos(At.x, At.y);
     dev.DealMouse();

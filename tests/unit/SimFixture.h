@@ -82,10 +82,14 @@ protected:
         return init;
     }
 
-    // A device initialised with the keyboard and the mouse, the call log cleared.
-    ZORInputDevice& openDevice(bool keyboard = true, bool mouse = true) {
+    // A device initialised with the keyboard and the mouse, reporting to `events` (the
+    // fixture's sink unless given), the call log cleared.
+    ZORInputDevice& openDevice(bool keyboard = true, bool mouse = true,
+                               ZORInputSink* events = nullptr) {
         device = std::make_unique<ZORInputDevice>();
         ZORInputInit init = record(keyboard, mouse);
+        if (events)
+            init.pSink = events;
         EXPECT_EQ(device->Init(&init), 0);
         zorsim::clearCalls();
         return *device;
