@@ -21,7 +21,23 @@ endif()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
         FILES_MATCHING PATTERN "*.h" ${zordll_skip_headers})
 install(FILES ${PROJECT_BINARY_DIR}/include/ZORDll/ZORConfig.h
+              ${PROJECT_BINARY_DIR}/include/ZORDll/ZORVersion.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ZORDll)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# pkg-config, for hosts built without CMake. The prefix is found from the file's own place,
+# so the installed tree may be moved.
+set(zordll_pc_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+file(RELATIVE_PATH zordll_pc_prefix_from_pcdir /prefix/${zordll_pc_dir} /prefix)
+string(REGEX REPLACE "/$" "" zordll_pc_prefix_from_pcdir ${zordll_pc_prefix_from_pcdir})
+if(TARGET ZORSim)
+  set(zordll_pc_platform_libs -lZORSim)
+else()
+  set(zordll_pc_platform_libs "-ldinput8 -ldxguid -luser32")
+endif()
+configure_file(${PROJECT_SOURCE_DIR}/cmake/zordll.pc.in ${PROJECT_BINARY_DIR}/zordll.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/zordll.pc DESTINATION ${zordll_pc_dir})
 
 set(zordll_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/ZORDll)
 install(EXPORT ZORDllTargets NAMESPACE ZORDll:: DESTINATION ${zordll_cmake_dir})

@@ -5,7 +5,15 @@ string(REGEX REPLACE "-.*" "" CMAKE_SYSTEM_PROCESSOR ${ZORDLL_MINGW_TRIPLET})
 set(CMAKE_C_COMPILER ${ZORDLL_MINGW_TRIPLET}-gcc)
 set(CMAKE_CXX_COMPILER ${ZORDLL_MINGW_TRIPLET}-g++)
 set(CMAKE_RC_COMPILER ${ZORDLL_MINGW_TRIPLET}-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/${ZORDLL_MINGW_TRIPLET})
+# The search is confined to the roots: the toolchain's own tree and every prefix the user
+# names in CMAKE_PREFIX_PATH (set on the command line or in the environment), which hold
+# Windows packages such as an installed ZORDll. The build machine's own libraries and
+# packages stay out of reach.
+set(CMAKE_FIND_ROOT_PATH /usr/${ZORDLL_MINGW_TRIPLET} ${CMAKE_PREFIX_PATH})
+if(DEFINED ENV{CMAKE_PREFIX_PATH})
+  string(REPLACE ":" ";" zordll_env_prefixes "$ENV{CMAKE_PREFIX_PATH}")
+  list(APPEND CMAKE_FIND_ROOT_PATH ${zordll_env_prefixes})
+endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -49,12 +49,12 @@ public:
     virtual void HostOperation2() {}
     // code: an IM_ value; value: see the event codes; modifiers: IMF_ bits.
     virtual void OnInputMessage(unsigned int code, int value, unsigned int modifiers) = 0;
+    virtual ~ZORInputSink() = default;
 
 protected:
     ZORInputSink() = default;
     ZORInputSink(const ZORInputSink&) = default;
     ZORInputSink& operator=(const ZORInputSink&) = default;
-    ~ZORInputSink() = default;
 };
 
 // Abstract base of the module's objects.

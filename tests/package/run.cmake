@@ -1,5 +1,9 @@
-# Installs the module from BUILD_DIR into WORK_DIR, builds the consumer project against the
-# installed package and runs it.
+# Installs the module from BUILD_DIR into WORK_DIR and checks the installed package: the
+# licence, changelog, version header and pkg-config file are there; a consumer project built
+# with find_package through CMAKE_PREFIX_PATH, and the same consumer built with pkg-config
+# alone, both run. For Windows builds TOOLCHAIN_FILE is the toolchain file the module was
+# built with and the consumers run under Wine through RUN_WINE (python, script, arguments,
+# separated by "|").
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(NOT result EQUAL 0)
@@ -8,16 +12,74 @@ function(run)
   message(STATUS "${out}")
 endfunction()
 
+function(run_consumer program)
+  if(RUN_WINE)
+    string(REPLACE "|" ";" runner "${RUN_WINE}")
+    run(${runner} ${program})
+  else()
+    run(${program})
+  endif()
+endfunction()
+
+set(prefix ${WORK_DIR}/prefix)
+set(consumer_source ${CMAKE_CURRENT_LIST_DIR})
 file(REMOVE_RECURSE ${WORK_DIR})
-run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/prefix)
-run(${CMAKE_COMMAND} -S ${CMAKE_CURRENT_LIST_DIR} -B ${WORK_DIR}/build
-    -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix -DCMAKE_CXX_COMPILER=${CXX_COMPILER})
+run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+
+foreach(installed share/doc/ZORDll/LICENSE share/doc/ZORDll/CHANGELOG.md
+                  include/ZORDll/ZORVersion.h lib/pkgconfig/zordll.pc)
+  if(NOT EXISTS ${prefix}/${installed})
+    message(FATAL_ERROR "not installed: ${installed}")
+  endif()
+endforeach()
+
+set(configure_args -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_BUILD_TYPE=Release)
+if(TOOLCHAIN_FILE)
+  list(APPEND configure_args --toolchain ${TOOLCHAIN_FILE})
+else()
+  list(APPEND configure_args -DCMAKE_CXX_COMPILER=${CXX_COMPILER})
+endif()
+run(${CMAKE_COMMAND} -S ${consumer_source} -B ${WORK_DIR}/build ${configure_args})
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
-run(${WORK_DIR}/build/consumer)
+if(TOOLCHAIN_FILE)
+  run_consumer(${WORK_DIR}/build/consumer.exe)
+else()
+  run_consumer(${WORK_DIR}/build/consumer)
+endif()
+
+# pkg-config alone, as a build without CMake uses it: only the installed package's file.
+file(READ ${prefix}/include/ZORDll/ZORVersion.h version_header)
+string(REGEX MATCH "ZORDLL_VERSION_STRING \"([0-9.]+)\"" _ "${version_header}")
+set(header_version "${CMAKE_MATCH_1}")
+set(ENV{PKG_CONFIG_LIBDIR} ${prefix}/lib/pkgconfig)
+set(ENV{PKG_CONFIG_PATH} "")
+execute_process(COMMAND pkg-config --cflags --libs zordll OUTPUT_VARIABLE flags
+                RESULT_VARIABLE result OUTPUT_STRIP_TRAILING_WHITESPACE)
+execute_process(COMMAND pkg-config --modversion zordll OUTPUT_VARIABLE pc_version
+                OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT result EQUAL 0 OR NOT pc_version STREQUAL header_version)
+  message(FATAL_ERROR "pkg-config zordll: ${result}, version '${pc_version}', "
+                      "header '${header_version}'")
+endif()
+separate_arguments(flags UNIX_COMMAND "${flags}")
+set(pc_dir ${WORK_DIR}/pkgconfig)
+file(MAKE_DIRECTORY ${pc_dir})
+set(compile ${CXX_COMPILER} -std=c++17 -Wall -Wextra -Wnon-virtual-dtor -Werror
+            -DZORDLL_PACKAGE_VERSION="${header_version}")
+if(TOOLCHAIN_FILE)
+  file(COPY ${prefix}/bin/ DESTINATION ${pc_dir} FILES_MATCHING PATTERN "*.dll")
+  run(${compile} ${consumer_source}/WinConsumer.cpp ${flags} -static-libgcc -static-libstdc++
+      -o ${pc_dir}/consumer.exe)
+  run_consumer(${pc_dir}/consumer.exe)
+else()
+  run(${compile} ${consumer_source}/SimConsumer.cpp ${flags} -Wl,-rpath,${prefix}/lib
+      -o ${pc_dir}/consumer)
+  run_consumer(${pc_dir}/consumer)
+endif()
 
 # A host asking for another major version must not get this one.
-execute_process(COMMAND ${CMAKE_COMMAND} -S ${CMAKE_CURRENT_LIST_DIR} -B ${WORK_DIR}/build2
-                -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix -DZORDLL_WANTED_VERSION=2.0
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${consumer_source} -B ${WORK_DIR}/build2
+                ${configure_args} -DZORDLL_WANTED_VERSION=2.0
                 RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE errors)
 if(result EQUAL 0 OR NOT errors MATCHES "ZORDll")
   message(FATAL_ERROR "find_package(ZORDll 2.0) accepted version 1:\n${errors}")

@@ -1,4 +1,6 @@
 // A minimal host on the simulated platform: one click must arrive as a press and a release.
+#include "ConsumerChecks.h"
+
 #include <TalUtil/KBManager.h>
 #include <ZORDll/ZORInput.h>
 #include <ZORDll/sim/ZORSim.h>
@@ -20,6 +22,8 @@ public:
 } // namespace
 
 int main() {
+    if (!consumer::versionMatches(ZORDLL_PACKAGE_VERSION) || !consumer::sinkTableAsCalled())
+        return 1;
     zorsim::reset();
     CountingSink sink;
     CKBManager keys;
