@@ -30,6 +30,8 @@ require_linux_tools() {
     local missing=()
     command -v clang++ >/dev/null || missing+=(clang)
     command -v xmllint >/dev/null || missing+=(libxml2-utils)
+    command -v pkg-config >/dev/null || missing+=(pkg-config)
+    command -v doxygen >/dev/null || missing+=(doxygen)
     [ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
     [ ${#missing[@]} = 0 ] || install_or_explain "${missing[@]}"
 }

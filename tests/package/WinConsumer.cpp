@@ -32,8 +32,8 @@ HWND createWindow(HINSTANCE instance) {
     if (!::RegisterClassA(&windowClass))
         return nullptr;
     return ::CreateWindowExA(0, windowClass.lpszClassName, "ZORDll consumer",
-                             WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 320, 240, nullptr,
-                             nullptr, instance, nullptr);
+                             WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 320, 240, nullptr, nullptr,
+                             instance, nullptr);
 }
 
 int fail(const char* what) {
