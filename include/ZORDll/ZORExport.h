@@ -1,5 +1,5 @@
-// Marks the module's exported classes: exported while the module itself is built
-// (ZORDLL_BUILDING, set by its build), imported by hosts.
+/// \file
+/// \brief The export macro of the module's classes.
 #pragma once
 
 #if defined(_WIN32)
@@ -9,5 +9,8 @@
 #define ZORDLL_API __declspec(dllimport)
 #endif
 #else
+/// \brief Marks the module's exported classes: dllexport while the module itself is built
+/// (ZORDLL_BUILDING, set by its build), dllimport for hosts; default visibility on the
+/// simulated platform.
 #define ZORDLL_API __attribute__((visibility("default")))
 #endif

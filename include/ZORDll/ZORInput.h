@@ -1,173 +1,370 @@
-// ZORDll: keyboard state and mouse events for a host window, read through DirectInput 8.
-//
-// A host fills a ZORInputInit, constructs one ZORInputDevice, calls Init, and then, from its
-// own loop, polls the keyboard (GainKeyBoardState, then IsDown, IsKeyDown or GetKeyStatePtr)
-// and calls DealMouse, which reports mouse activity to the host's ZORInputSink. The module
-// throws nothing and logs nothing: every failure is a return value. It takes no locks; the
-// host makes its calls one at a time.
+/// \file
+/// \brief ZORDll: keyboard state and mouse events for a host window, read through DirectInput 8.
+///
+/// A host fills a ZORInputInit, constructs one ZORInputDevice, calls ZORInputDevice::Init, and
+/// then, from its own loop, polls the keyboard (ZORInputDevice::GainKeyBoardState, then
+/// ZORInputDevice::IsDown, ZORInputDevice::IsKeyDown or ZORInputDevice::GetKeyStatePtr) and
+/// calls ZORInputDevice::DealMouse, which reports mouse activity to the host's ZORInputSink.
+///
+/// The module throws nothing and logs nothing: every failure is a return value. It has no
+/// thread of its own and takes no locks; the host makes its calls one at a time, and calls
+/// DealMouse on the thread that pumps the window's messages (see ZORInputDevice::DealMouse).
+/// The host guide, docs/host-guide.md, explains all of this with examples.
 #pragma once
 
 #include <ZORDll/ZORExport.h>
 #include <ZORDll/ZORPlatform.h>
+#include <ZORDll/ZORVersion.h>
 
 class CKBManager;
 
-// Event codes passed to ZORInputSink::OnInputMessage. Button and move events carry the
-// packed cursor position (screen x in the low 16 bits, screen y in the high 16 bits), the
-// drag events a delta in pixels and the wheel event the wheel value just read.
+/// \brief Event codes passed to ZORInputSink::OnInputMessage.
+///
+/// Button and move events carry the packed cursor position as their value: the screen x in
+/// the low 16 bits and the screen y in the high 16 bits, each truncated to 16 bits. Unpack
+/// with `short x = short(value & 0xFFFF); short y = short(unsigned(value) >> 16);`.
 enum ZORInputMessage : unsigned int {
+    /// The cursor moved by more than the threshold on both axes since the previous
+    /// DealMouse, and that call sent no drag or wheel event. Value: packed position.
     IM_MOUSEMOVE = 1125,
-    IM_LBUTTONDOWN = 1126,
-    IM_LBUTTONUP = 1127,
+    IM_LBUTTONDOWN = 1126, ///< Left button pressed (no chord). Value: packed position.
+    IM_LBUTTONUP = 1127,   ///< Left button released (no chord). Value: packed position.
+    /// Sent right after IM_LBUTTONUP when the previous left release was less than the
+    /// double-click time earlier (release to release, any distance). Value: packed position.
     IM_LBUTTONDBLCLK = 1128,
-    IM_RBUTTONDOWN = 1130,
-    IM_RBUTTONDBLCLK = 1131, // note: below IM_RBUTTONUP, unlike the left button's codes
-    IM_RBUTTONUP = 1132,
-    IM_MBUTTONDOWN = 1133,
-    IM_MBUTTONUP = 1134,
+    IM_RBUTTONDOWN = 1130, ///< Right button pressed (no chord). Value: packed position.
+    /// Sent right after IM_RBUTTONUP, timed as for the left button. Note that its code is
+    /// below IM_RBUTTONUP, unlike the left button's codes. Value: packed position.
+    IM_RBUTTONDBLCLK = 1131,
+    IM_RBUTTONUP = 1132,   ///< Right button released (no chord). Value: packed position.
+    IM_MBUTTONDOWN = 1133, ///< Middle button pressed. Value: packed position.
+    IM_MBUTTONUP = 1134,   ///< Middle button released. Value: packed position.
+    /// Sent while the middle button is down, or the left and right buttons are both down.
+    /// Value: the cursor's x now minus its x at the previous DealMouse, in pixels (also 0).
     IM_DRAGX = 1139,
-    IM_DRAGY = 1140,
+    IM_DRAGY = 1140, ///< Sent right after every IM_DRAGX. Value: the y difference.
+    /// The mouse wheel turned. Value: the wheel value just read, 120 (WHEEL_DELTA) a notch,
+    /// positive away from the user.
     IM_WHEEL = 1141,
 };
 
-// Modifier bits sent with every event: the buttons and keys down in the keyboard manager's
-// array. Not the Windows MK_ values.
+/// \brief Modifier bits passed with every event to ZORInputSink::OnInputMessage.
+///
+/// The buttons and keys down in the keyboard manager's array, read once per DealMouse call.
+/// These are not the Windows MK_ values: 0x04 is the middle button and 0x10 is shift.
 enum ZORInputModifier : unsigned int {
-    IMF_LBUTTON = 0x01,
-    IMF_RBUTTON = 0x02,
-    IMF_MBUTTON = 0x04,
-    IMF_CONTROL = 0x08,
-    IMF_SHIFT = 0x10,
-    IMF_ALT = 0x20,
+    IMF_LBUTTON = 0x01, ///< Left button (VK_LBUTTON) down.
+    IMF_RBUTTON = 0x02, ///< Right button (VK_RBUTTON) down.
+    IMF_MBUTTON = 0x04, ///< Middle button (VK_MBUTTON) down.
+    IMF_CONTROL = 0x08, ///< Either control key (VK_CONTROL) down.
+    IMF_SHIFT = 0x10,   ///< Either shift key (VK_SHIFT) down.
+    IMF_ALT = 0x20,     ///< Either alt key (VK_MENU) down.
 };
 
-// The host's receiver of mouse events. OnInputMessage is the third entry of the virtual
-// table; the two before it are the host's own and are never called by the module.
+/// \brief The host's receiver of mouse events, implemented by the host.
+///
+/// The module calls only OnInputMessage, and only from inside ZORInputDevice::DealMouse, on
+/// the thread that calls it. OnInputMessage is the third entry of the virtual table; the two
+/// before it are the host's own. The virtual destructor comes after OnInputMessage, so hosts
+/// built against earlier headers keep the same table.
+/// \lifetime Not owned by the module: the host keeps the sink alive while any device it was
+/// given to may call DealMouse.
 class ZORInputSink {
 public:
+    /// \brief The host's own operation; never called by the module. Does nothing by default.
     virtual void HostOperation1() {}
+    /// \brief The host's own operation; never called by the module. Does nothing by default.
     virtual void HostOperation2() {}
-    // code: an IM_ value; value: see the event codes; modifiers: IMF_ bits.
+    /// \brief Receives one event.
+    /// \param code an event code, one of ::ZORInputMessage.
+    /// \param value the packed cursor position, a drag delta or the wheel value, as the code's
+    ///        description says.
+    /// \param modifiers the ::ZORInputModifier bits down during this DealMouse call.
+    /// \thread The thread that called ZORInputDevice::DealMouse, from inside that call.
+    ///        The sink may call the device back (for example SetMousePrecision) and may
+    ///        change the keyboard manager's array; later steps of the same call see the array
+    ///        as changed.
     virtual void OnInputMessage(unsigned int code, int value, unsigned int modifiers) = 0;
+    /// \brief Virtual, so a host may delete its sink through a ZORInputSink pointer; the
+    /// module never destroys a sink.
     virtual ~ZORInputSink() = default;
 
 protected:
+    /// \brief Constructs the base of a host's sink.
     ZORInputSink() = default;
+    /// \brief Copies nothing: the base has no state.
     ZORInputSink(const ZORInputSink&) = default;
+    /// \brief Copies nothing: the base has no state.
+    /// \return this object.
     ZORInputSink& operator=(const ZORInputSink&) = default;
 };
 
-// Abstract base of the module's objects.
+/// \brief Abstract base of the module's objects.
+///
+/// Its virtual table holds, in order: the destructor, Init, Release and Clear.
 class ZORDLL_API ZORObject {
 public:
+    /// \brief Constructs an object with no state.
     ZORObject() {}
+    /// \brief Copies nothing: the base has no state.
     ZORObject(const ZORObject&) {}
+    /// \brief Copies nothing: the base has no state.
+    /// \return this object.
     ZORObject& operator=(const ZORObject&) { return *this; }
+    /// \brief Destroys the object.
     virtual ~ZORObject();
 
+    /// \brief Sets the object up.
+    /// \param param what the derived class reads its settings from.
+    /// \return 0 on success, -1 on failure.
     virtual int Init(void* param) = 0;
+    /// \brief Gives up what Init created.
+    /// \return 0 on success.
     virtual int Release() = 0;
+    /// \brief Resets the object's state.
+    /// \return 0 on success.
     virtual int Clear() = 0;
 
 protected:
-    // Diagnostic hook for derived classes; does nothing.
+    /// \brief Diagnostic hook for derived classes; ignores its arguments and does nothing.
     void DebugMSG(const char*, const char*, const char*, int) {}
 };
 
-// What the host asks Init for. Default-constructed: version 100, cooperative level 6,
-// everything else zero or null.
+/// \brief What the host asks ZORInputDevice::Init for.
+///
+/// Default-constructed: version 100, cooperative level 6, everything else zero or null. Init
+/// copies what it needs, so the record may be discarded once Init has returned.
 struct ZORDLL_API ZORInputInit {
-    DWORD dwVersion;        // must be 100
-    HWND hWnd;              // window the devices are bound to
-    HINSTANCE hInstance;    // module instance for DirectInput8Create; must not be null
-    int bKeyboard;          // nonzero: open the system keyboard
-    int bMouse;             // nonzero: open the system mouse
-    DWORD dwCoopLevel;      // not read by Init: devices always open at level 6
-    ZORInputSink* pSink;    // receiver of DealMouse's events; not owned
-    CKBManager* pKBManager; // keyboard manager DealMouse refreshes and reads; not owned
-    int nMousePrecision;    // movement threshold in pixels for IM_MOUSEMOVE
+    DWORD dwVersion; ///< Version stamp; Init fails unless it is exactly 100.
+    HWND hWnd;       ///< The host's top-level window the devices are bound to.
+    /// Instance handle given to DirectInput8Create: the host's own module,
+    /// GetModuleHandle(nullptr) or WinMain's first argument. Init fails when it is null.
+    HINSTANCE hInstance;
+    int bKeyboard; ///< Nonzero: open the system keyboard.
+    int bMouse;    ///< Nonzero: open the system mouse (its wheel feeds IM_WHEEL).
+    /// Not read by Init: the devices always open at level 6 (DISCL_NONEXCLUSIVE |
+    /// DISCL_FOREGROUND); change it afterwards with SetKeyboardLevel and SetMouseLevel.
+    DWORD dwCoopLevel;
+    ZORInputSink* pSink; ///< Receiver of DealMouse's events, or null for none. Not owned.
+    /// The keyboard manager DealMouse refreshes and reads buttons and modifier keys from.
+    /// Not owned. Null: every button and key reads as up.
+    CKBManager* pKBManager;
+    /// Movement threshold in pixels: IM_MOUSEMOVE needs both axes to move by more than this
+    /// between two DealMouse calls. Negative: every quiet call sends a move.
+    int nMousePrecision;
 
+    /// \brief Version 100, cooperative level 6, every other field zero or null.
     ZORInputInit();
+    /// \brief Copies the nine fields.
+    /// \param other the record to copy.
     ZORInputInit(const ZORInputInit& other);
+    /// \brief Copies the nine fields.
+    /// \param other the record to copy.
+    /// \return this record.
     ZORInputInit& operator=(const ZORInputInit& other);
+    /// \brief Does nothing; virtual, so the record has a virtual table.
     virtual ~ZORInputInit();
 };
 
-// The mouse axes: x, y and the wheel z.
+/// \brief The raw DirectInput mouse axes, as ZORInputDevice::GetMousePos hands them back.
 struct ZORDLL_API ZORMousePos {
-    LONG x;
-    LONG y;
-    LONG z;
+    LONG x; ///< X axis: the motion since the last read in relative mode, else the position.
+    LONG y; ///< Y axis, as x.
+    LONG z; ///< Wheel axis: the turn since the last read in relative mode, else the position.
 
+    /// \brief Copies the three axes.
+    /// \param other the record to copy.
+    /// \return this record.
     ZORMousePos& operator=(const ZORMousePos& other);
 };
 
-// The input device: the system keyboard and mouse, opened for the host's window.
+/// \brief The input device: the system keyboard and mouse, opened for the host's window.
+///
+/// Results follow one convention: an `int` is 0 for success and -1 for failure, a `bool` is
+/// true for success, and a `long` is the DirectInput HRESULT passed through, or E_FAIL when
+/// the device in question is not open (MouseUnAcquire and DealMouse are the exceptions).
+/// \thread Every call, GetDevice included, from one thread at a time; the module takes no
+/// locks. DealMouse runs on the thread that pumps the window's messages.
+/// \lifetime The host owns the device, the sink and the keyboard manager; the device owns
+/// only its DirectInput interfaces.
 class ZORDLL_API ZORInputDevice : public ZORObject {
 public:
-    // Registers the new device as the current one (GetDevice).
+    /// \brief Constructs a device with no interfaces, the cursor at (0, 0), and reads the
+    /// system double-click time. Registers the new device as the current one (GetDevice).
     ZORInputDevice();
-    // Copies share the device's interfaces; each copy holds its own reference.
+    /// \brief Copies every setting and buffer; the copy shares the device's interfaces and
+    /// holds its own reference on each. GetDevice is not changed.
+    /// \param other the device to copy.
     ZORInputDevice(const ZORInputDevice& other);
+    /// \brief Gives up this device's interfaces and copies `other` as the copy constructor does.
+    /// \param other the device to copy.
+    /// \return this device.
     ZORInputDevice& operator=(const ZORInputDevice& other);
-    // Releases whatever the device holds.
+    /// \brief Releases whatever the device holds; GetDevice returns null afterwards when
+    /// this was the current device.
     ~ZORInputDevice() override;
 
-    // Set-up and tear-down. Init takes a ZORInputInit; 0 on success, -1 on failure.
+    /// \brief Opens the devices a ZORInputInit asks for.
+    ///
+    /// First gives up whatever an earlier Init created (through the virtual Release). Then
+    /// checks the record, stores the window and instance, creates the DirectInput root
+    /// object and opens the keyboard and the mouse as asked, each at cooperative level 6 and
+    /// acquired once (a failed acquisition is not a failure: polls retry it). Last it takes
+    /// the sink, the keyboard manager, the threshold and the double-click time.
+    /// \param param a ZORInputInit.
+    /// \return 0 on success; -1 for a null record, a version other than 100, a null
+    /// instance, or a failing DirectInput step. After a failure the window and instance
+    /// stay stored, what was created stays held until Release, and the earlier sink,
+    /// manager and threshold stay in place.
     int Init(void* param) override;
+    /// \brief Unacquires the keyboard and releases the keyboard, the mouse and the root
+    /// object. Handles, settings and buffers stay. May be called any number of times.
+    /// \return 0.
     int Release() override;
-    // The current device, or null once it has been destroyed.
+    /// \brief The current device: the one most recently constructed.
+    /// \return that device, or null once it has been destroyed.
     static ZORInputDevice* GetDevice();
+    /// \brief Whether a window is stored.
+    /// \return 1 when the last Init stored a non-null window (even if it failed later), else 0.
     int IsInit() const;
+    /// \brief The window the last Init stored.
+    /// \return the window handle, or null.
     HWND GetWnd() const;
+    /// \brief The instance handle the last Init stored.
+    /// \return the instance handle, or null.
     HINSTANCE GetInstance() const;
 
-    // Keyboard: poll, then ask. IsDown answers 0x80 for a key down, 0 for up. IsKeyDown
-    // answers 1 when every one of the first `count` scan codes is down (also for count <= 0),
-    // and 0 for a null array with a positive count.
+    /// \brief Polls the keyboard into the 256-byte scan-code buffer.
+    ///
+    /// The buffer is zeroed, then read. When the read fails (the window lost the foreground,
+    /// for example) the keyboard is acquired again and the buffer stays zero for this poll:
+    /// every key reads as up until the next poll reads real state.
+    /// \return 0 when the buffer was read or the keyboard was acquired again; -1 when no
+    /// keyboard is open (the buffer is left as it was) or acquiring failed (the window is in
+    /// the background).
     int GainKeyBoardState();
+    /// \brief Whether a key was down at the last poll.
+    /// \param key a DirectInput scan code (DIK_ value), such as 0x39 for space.
+    /// \return 0x80 (128, not 1) when the key is down, 0 when it is up.
     int IsDown(unsigned char key) const;
+    /// \brief Whether every one of a set of keys was down at the last poll.
+    /// \param keys the scan codes; only the first `count` are read, and reading stops at the
+    ///        first key that is up.
+    /// \param count how many codes to check.
+    /// \return 1 when each of the first `count` keys is down, also for `count` <= 0; 0 when
+    /// one is up, or for a null `keys` with a positive `count`.
     int IsKeyDown(unsigned char* keys, int count) const;
+    /// \brief The scan-code buffer itself, 256 bytes, a key down when its bit 0x80 is set.
+    /// \return the buffer's address, valid for the device's lifetime; its contents change at
+    /// every poll and Clear.
     const char* GetKeyStatePtr() const;
+    /// \brief Sets every byte of the scan-code buffer to 0 (all keys up); the mouse buffer
+    /// is not touched.
+    /// \return 0.
     int Clear() override;
+    /// \brief Acquires the keyboard; does nothing without one. The result is dropped.
     void KeyAcquire();
+    /// \brief Unacquires the keyboard; does nothing without one. The result is dropped.
     void KeyUnAcquire();
+    /// \brief Sets the keyboard's cooperative level, without unacquiring it first.
+    /// \param flags DISCL_ flags; DirectInput refuses a new level while the keyboard is
+    ///        acquired, so call KeyUnAcquire first.
+    /// \return true when the level was set; false without a keyboard or when refused.
     bool SetKeyboardLevel(unsigned long flags);
 
-    // Mouse: the raw DirectInput state, axis mode, acquisition and the move threshold.
+    /// \brief Reads the raw mouse state (axes and eight buttons) into the mouse buffer.
+    /// The buffer is zeroed first; there is no re-acquisition here.
+    /// \return the HRESULT of the read (DI_OK, DIERR_INPUTLOST, DIERR_NOTACQUIRED...), or
+    /// E_FAIL when no mouse is open.
     long GainMouseState();
+    /// \brief GainKeyBoardState, whose result is dropped, then GainMouseState.
+    /// \return GainMouseState's result.
     int GainInputState();
+    /// \brief Acquires the mouse.
+    /// \return the HRESULT of Acquire (S_FALSE when already acquired), or E_FAIL when no
+    /// mouse is open.
     long MouseAcquire();
+    /// \brief Unacquires the mouse.
+    /// \return the HRESULT of Unacquire (S_FALSE when not acquired), or 1 (S_FALSE, not
+    /// E_FAIL) when no mouse is open.
     long MouseUnAcquire();
+    /// \brief Sets the mouse's cooperative level, without unacquiring it first.
+    /// \param flags DISCL_ flags; call MouseUnAcquire first, as for SetKeyboardLevel.
+    /// \return true when the level was set; false without a mouse or when refused.
     bool SetMouseLevel(unsigned long flags);
-    // Absolute or relative axes. IsMouseAbs reports the mode last asked for, even when the
-    // change failed. In absolute mode the wheel reports its position, not a turn, so
-    // DealMouse then sends IM_WHEEL on every call while that position is not 0.
+    /// \brief Switches the mouse between absolute and relative axes.
+    ///
+    /// Records the mode asked for, unacquires the mouse, sets the axis mode and acquires it
+    /// again. In absolute mode the wheel reports its position, not a turn, so DealMouse then
+    /// sends IM_WHEEL on every call while that position is not 0.
+    /// \param bAbsolute true for absolute axes, false for relative ones.
+    /// \return true when the mode was set; false without a mouse (nothing changes) or when
+    /// DirectInput refuses it (the mouse is left unacquired until the next MouseAcquire or
+    /// DealMouse).
     bool SetMouseMode(bool bAbsolute);
+    /// \brief The axis mode last asked for.
+    /// \return 1 after SetMouseMode(true), also when that failed, and still after a new Init
+    /// that reopened the mouse with relative axes; 0 otherwise.
     int IsMouseAbs() const;
-    // Fills one record shared by all devices (and *out when given); returns its address.
+    /// \brief The axes the last mouse read left in the buffer; reads nothing itself.
+    /// \param out where to copy them as well, or null.
+    /// \return one record shared by all devices in the process, overwritten by every call.
     const ZORMousePos* GetMousePos(ZORMousePos* out) const;
-    // 0x80 when button 0 to 7 is down; 0 when up or for any other index.
+    /// \brief Whether a mouse button was down at the last mouse read.
+    /// \param button 0 to 7.
+    /// \return 0x80 when down; 0 when up or for any other index.
     int IsMSDown(int button) const;
+    /// \brief The cursor position the last DealMouse took (with GetCursorPos, in screen
+    /// pixels), (0, 0) before the first. For the position now, call the Windows GetCursorPos.
+    /// \return the device's own record, valid for its lifetime.
     const POINT* GetCursorPos() const;
+    /// \brief The movement threshold in pixels.
+    /// \return the threshold Init or SetMousePrecision set last.
     int GetMousePrecision() const;
+    /// \brief Sets the movement threshold in pixels; the next Init replaces it.
+    /// \param precision a move needs both axes to change by more than this.
     void SetMousePrecision(int precision);
+    /// \brief From the next DealMouse on, unacquire the mouse again after reading its wheel.
     void stopmouseAcquire();
+    /// \brief From the next DealMouse on, keep the mouse acquired after reading it.
     void resumemouseAcquire();
 
-    // Reads the mouse, the cursor and the keyboard manager and sends this poll's events to
-    // the sink: drag deltas, wheel, left, right, middle, move, in that order. Returns 1 and
-    // does nothing when no sink is set, else 0. With a sink but no keyboard manager every
-    // button and modifier key reads as up, so only moves and wheel turns are reported.
+    /// \brief Reads one poll of input and sends its events to the sink.
+    ///
+    /// Acquires and reads the mouse for its wheel, takes the cursor with GetCursorPos, has
+    /// the keyboard manager Refresh its array (GetKeyboardState), and compares all of it with
+    /// the previous call. Events go out in this order: drag deltas, wheel, left, right,
+    /// middle, move. A press and release that both fall between two calls are not seen, so
+    /// call it every frame.
+    ///
+    /// Without a keyboard manager every button and modifier key reads as up, and modifiers
+    /// are 0: moves and wheel turns are reported, and so is the release of a button the
+    /// device last saw down (when a new Init dropped the manager while a button was held),
+    /// since the button now reads as up; no press is reported.
+    /// \thread The thread that pumps the window's messages: the keyboard manager reads that
+    /// thread's input state, which only follows the input that thread has processed.
+    /// \return 1 when no sink is set (nothing is read); otherwise 0 once the events are sent.
     long DealMouse();
-    // 1 unless a left-plus-right chord is in progress.
+    /// \brief Whether the left-plus-right chord has fully ended.
+    /// \return 0 from the call that sees both buttons down until the call that sees both up;
+    /// 1 otherwise.
     int IsFullEndDoubleButtonDown() const;
 
 protected:
+    /// \brief Creates the DirectInput root object from the stored instance; does not release
+    /// one already held.
+    /// \return false when the instance is null or DirectInput8Create fails.
     bool CreateDevice();
+    /// \brief Opens the system keyboard (scan-code format, level 6, acquired once) over the
+    /// member, without releasing one already held. Needs the root object.
+    /// \return false when a step fails.
     bool InitKeyBoard();
+    /// \brief Opens the system mouse (DIMOUSESTATE2 format, level 6, acquired once) over the
+    /// member, without releasing one already held. Needs the root object.
+    /// \return false when a step fails.
     bool InitMouse();
 
+    /// \brief The current device (GetDevice): the most recently constructed one.
     static ZORInputDevice* sm_pDevice;
 
 private:
