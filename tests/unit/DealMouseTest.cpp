@@ -327,6 +327,25 @@ TEST_F(DealMouseTest, WithoutAKeyboardManagerButtonsReadAsUp) {
     EXPECT_TRUE(zorsim::calls(Op::GetKeyboardState).empty());
 }
 
+// A new Init without a manager while buttons were seen down: they now read as up, so their
+// releases are reported, without modifiers; nothing is pressed again.
+TEST_F(DealMouseTest, WithoutAKeyboardManagerButtonsSeenDownAreReleased) {
+    ZORInputDevice& dev = openDevice();
+    zorsim::setCursorPos(At.x, At.y);
+    holdKeys(L | M | SHIFT);
+    dev.DealMouse();
+    sink.take();
+    ZORInputInit init = record(true, true);
+    init.pKBManager = nullptr;
+    ASSERT_EQ(dev.Init(&init), 0);
+    zorsim::advanceTicks(10);
+    dev.DealMouse();
+    const std::vector<Event> expected = {{IM_LBUTTONUP, Here, 0}, {IM_MBUTTONUP, Here, 0}};
+    EXPECT_EQ(sink.take(), expected);
+    dev.DealMouse();
+    EXPECT_TRUE(sink.take().empty());
+}
+
 TEST_F(DealMouseTest, AfterReleaseTheLastWheelValueRepeats) {
     ZORInputDevice& dev = openDevice();
     zorsim::turnWheel(-120);
