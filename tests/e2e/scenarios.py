@@ -4,6 +4,7 @@ centre of its window, and checks the exact events or replies the module gives fo
 import json
 import os
 import subprocess
+import time
 
 from host import Event
 from trial import (ALT, CTRL, DRAGX, DRAGY, L, LDBL, LDOWN, LUP, M, MDOWN, MOUSEMOVE, MUP,
@@ -248,6 +249,45 @@ def foreground_loss(t):
     t.wait_reply("poll", ["0", "-"], "A up")
     lose_foreground(t)
     regain_foreground(t)
+
+
+@scenario
+def background_wheel(t):
+    """Wheel turns made while another window is in front are lost: none arrives in the
+    background, nor once the window is back; the next turn is reported."""
+    lose_foreground(t)
+    start = t.mark()
+    for _ in range(2):
+        t.desktop.xdotool("click", 4)
+    t.host.sync()
+    regain_foreground(t)
+    wheel_events = [event for event in t.settle(start) if event.code == WHEEL]
+    check_equal(wheel_events, [], "wheel events for turns made in the background")
+    start = t.mark()
+    t.desktop.xdotool("click", 5)
+    t.host.wait_events(lambda events: events, "a wheel event in the foreground", start)
+    check_equal(t.settle(start), [Event(WHEEL, -120, 0)], "a turn once the window is back")
+
+
+@scenario
+def click_between_polls(t):
+    """A click that begins and ends between two polls is not seen: polling is paused while
+    the button goes down and up (the host still handles its messages), and the polls after
+    that find the button up."""
+    x, y = t.center
+    check_equal(t.host.request("pause"), [], "pause")
+    start = t.mark()
+    for button in ("left", "right"):
+        t.hold_button(button)
+        time.sleep(0.2)
+        t.lift_button(button)
+        time.sleep(0.2)
+    check_equal(t.host.request("resume"), [], "resume")
+    check_equal(t.settle(start), [], "events for clicks made while polling was paused")
+    start = t.mark()
+    t.click("left")
+    check_equal(t.settle(start), [Event(LDOWN, packed(x, y), L), Event(LUP, packed(x, y), 0)],
+                "a click while polling")
 
 
 def mouse_state(t):

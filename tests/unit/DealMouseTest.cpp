@@ -153,6 +153,17 @@ TEST_F(DealMouseTest, ChordPressedAndReleasedBetweenTwoPollsSendsOnlyDrags) {
     });
 }
 
+// Release to release, wherever the cursor went in between.
+TEST_F(DealMouseTest, DoubleClickHasNoDistanceLimit) {
+    const POINT far{900, 700};
+    run({
+        {At, L, 0, 10, {{IM_LBUTTONDOWN, Here, L}}},
+        {At, 0, 0, 10, {{IM_LBUTTONUP, Here, 0}}},
+        {far, L, 0, 10, {{IM_LBUTTONDOWN, P(900, 700), L}, {IM_MOUSEMOVE, P(900, 700), L}}},
+        {far, 0, 0, 10, {{IM_LBUTTONUP, P(900, 700), 0}, {IM_LBUTTONDBLCLK, P(900, 700), 0}}},
+    });
+}
+
 struct ThresholdCase {
     int precision;
     POINT to;
@@ -178,6 +189,37 @@ TEST_F(DealMouseTest, MovesNeedBothAxesPastTheThreshold) {
         if (c.moves)
             moved.push_back({IM_MOUSEMOVE, P(c.to.x, c.to.y), 0});
         run({{At, 0, 0, 10, still}, {c.to, 0, 0, 10, moved}}, c.precision);
+    }
+}
+
+// The threshold applies to each poll's motion, not to the distance travelled: a slow
+// diagonal, or a fast motion along one axis, sends no move at all.
+TEST_F(DealMouseTest, SlowOrOneAxisMotionSendsNoMove) {
+    std::vector<Step> steps;
+    for (int i = 0; i <= 20; ++i)
+        steps.push_back({{100 + 2 * i, 200 + 2 * i}, 0, 0, 10, {}});
+    for (int i = 1; i <= 5; ++i)
+        steps.push_back({{140 + 100 * i, 240}, 0, 0, 10, {}});
+    run(steps, 2);
+}
+
+// The unpacking the host guide shows gives back every position of a desktop up to 32767
+// pixels from the primary monitor's origin, left and above it included.
+TEST_F(DealMouseTest, PackedPositionUnpacksWithSignedShorts) {
+    const POINT positions[] = {{0, 0},       {1919, 1079},  {-1, -1},
+                               {-1920, 300}, {2560, -1440}, {32767, -32768}};
+    openDevice();
+    for (const POINT& p : positions) {
+        zorsim::setVirtualKey(VK_LBUTTON, 0x80);
+        zorsim::setCursorPos(p.x, p.y);
+        device->DealMouse();
+        zorsim::setVirtualKey(VK_LBUTTON, 0);
+        device->DealMouse();
+        const int value = sink.take().front().value;
+        const short x = static_cast<short>(value & 0xFFFF);
+        const short y = static_cast<short>(static_cast<unsigned>(value) >> 16);
+        EXPECT_EQ(x, p.x) << p.x << "," << p.y;
+        EXPECT_EQ(y, p.y) << p.x << "," << p.y;
     }
 }
 
@@ -395,6 +437,27 @@ TEST_F(DealMouseTest, FailedMouseReadMeansNoWheel) {
     zorsim::failNext(Op::GetDeviceState, DIERR_INPUTLOST, 1, Target::Mouse);
     dev.DealMouse();
     EXPECT_TRUE(sink.take().empty());
+}
+
+// In the background the cursor is still followed, but the mouse cannot be acquired: a wheel
+// turn made then is never reported, not even once the window is back in front.
+TEST_F(DealMouseTest, WheelTurnedInTheBackgroundIsLost) {
+    ZORInputDevice& dev = openDevice();
+    zorsim::setCursorPos(At.x, At.y);
+    dev.DealMouse();
+    sink.take();
+    zorsim::setForeground(nullptr);
+    zorsim::turnWheel(120);
+    zorsim::setCursorPos(300, 300);
+    EXPECT_EQ(dev.DealMouse(), 0);
+    EXPECT_EQ(sink.take(), (std::vector<Event>{{IM_MOUSEMOVE, P(300, 300), 0}}));
+    zorsim::turnWheel(-120);
+    zorsim::setForeground(window);
+    dev.DealMouse();
+    EXPECT_TRUE(sink.take().empty());
+    zorsim::turnWheel(240);
+    dev.DealMouse();
+    EXPECT_EQ(sink.take(), (std::vector<Event>{{IM_WHEEL, 240, 0}}));
 }
 
 TEST_F(DealMouseTest, PollWithoutAMouseStillReportsButtons) {

@@ -150,4 +150,16 @@ TEST_F(InitTest, ReInitReleasesFirstAndTakesTheNewSettings) {
     EXPECT_EQ(zorsim::calls(Op::GetDoubleClickTime).back().result, 250);
 }
 
+// How a host stops the events before its sink goes away: a new Init without a sink.
+TEST_F(InitTest, InitWithoutASinkStopsTheEvents) {
+    ZORInputDevice& dev = openDevice();
+    ZORInputInit init = record(true, true);
+    init.pSink = nullptr;
+    ASSERT_EQ(dev.Init(&init), 0);
+    zorsim::setCursorPos(50, 50);
+    zorsim::setVirtualKey(VK_LBUTTON, 0x80);
+    EXPECT_EQ(dev.DealMouse(), 1);
+    EXPECT_TRUE(sink.events.empty());
+}
+
 } // namespace
