@@ -402,6 +402,19 @@ TEST_F(DealMouseTest, AfterReleaseTheLastWheelValueRepeats) {
     EXPECT_EQ(sink.take(), expected);
 }
 
+// In absolute mode the wheel axis is a position: every poll sends it while it is not 0.
+TEST_F(DealMouseTest, InAbsoluteModeTheWheelPositionIsSentEveryPoll) {
+    ZORInputDevice& dev = openDevice();
+    ASSERT_TRUE(dev.SetMouseMode(true));
+    zorsim::setCursorPos(At.x, At.y);
+    zorsim::turnWheel(120);
+    dev.DealMouse();
+    dev.DealMouse();
+    zorsim::turnWheel(-120);
+    dev.DealMouse();
+    EXPECT_EQ(sink.take(), (std::vector<Event>{{IM_WHEEL, 120, 0}, {IM_WHEEL, 120, 0}}));
+}
+
 TEST_F(DealMouseTest, StoppedAcquisitionGivesTheMouseUpAfterEachRead) {
     ZORInputDevice& dev = openDevice();
     dev.stopmouseAcquire();

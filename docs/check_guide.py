@@ -1,0 +1,40 @@
+#!/usr/bin/env python3
+"""Fails when the host guide names a unit test or an end-to-end scenario that does not exist,
+so that every statement keeps pointing at the test that shows it."""
+
+import glob
+import os
+import re
+import sys
+
+
+def read(paths):
+    return "".join(open(path, encoding="utf-8").read() for path in paths)
+
+
+def missing_names(root):
+    guide = read([os.path.join(root, "docs", "host-guide.md")])
+    unit = read(glob.glob(os.path.join(root, "tests", "unit", "*.cpp")))
+    scenarios = read([os.path.join(root, "tests", "e2e", "scenarios.py")])
+    missing = []
+    for suite, name in sorted(set(re.findall(r"`(\w+Test)\.(\w+)`", guide))):
+        if not re.search(rf"TEST(_F)?\({suite}, {name}\)", unit):
+            missing.append(f"unit test {suite}.{name}")
+    for suite in sorted(set(re.findall(r"`(\w+Test)`", guide))):
+        if not re.search(rf"TEST(_F)?\({suite}, ", unit):
+            missing.append(f"unit test suite {suite}")
+    for name in sorted(set(re.findall(r"`e2e: (\w+)`", guide))):
+        if not re.search(rf"@scenario\ndef {name}\(", scenarios):
+            missing.append(f"e2e scenario {name}")
+    return missing
+
+
+def main():
+    missing = missing_names(sys.argv[1])
+    for name in missing:
+        print(f"docs/host-guide.md names a {name} that does not exist", file=sys.stderr)
+    return 1 if missing else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
