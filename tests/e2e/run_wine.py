@@ -7,7 +7,7 @@ import argparse
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import Desktop, SetupError, WINE_LOADERS, missing_tools  # noqa: E402
 
 
