@@ -65,8 +65,8 @@ enum ZORInputModifier : unsigned int {
 ///
 /// The module calls only OnInputMessage, and only from inside ZORInputDevice::DealMouse, on
 /// the thread that calls it. OnInputMessage is the third entry of the virtual table; the two
-/// before it are the host's own. The virtual destructor comes after OnInputMessage, so hosts
-/// built against earlier headers keep the same table.
+/// before it are the host's own. The virtual destructor is declared after OnInputMessage, so
+/// its entries follow the first three and do not move them.
 /// \lifetime Not owned by the module: the host keeps the sink alive while any device it was
 /// given to may call DealMouse.
 class ZORInputSink {
