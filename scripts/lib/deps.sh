@@ -32,6 +32,7 @@ require_linux_tools() {
     command -v xmllint >/dev/null || missing+=(libxml2-utils)
     command -v pkg-config >/dev/null || missing+=(pkg-config)
     command -v doxygen >/dev/null || missing+=(doxygen)
+    command -v python3 >/dev/null || missing+=(python3)
     [ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
     [ ${#missing[@]} = 0 ] || install_or_explain "${missing[@]}"
 }
