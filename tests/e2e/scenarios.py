@@ -4,11 +4,12 @@ centre of its window, and checks the exact events or replies the module gives fo
 import json
 import os
 import subprocess
+import time
 
 from host import Event
-from trial import (ALT, CTRL, DRAGX, DRAGY, L, LDBL, LDOWN, LUP, M, MDOWN, MOUSEMOVE, MUP,
-                   PRECISION, R, RDBL, RDOWN, RUP, SHIFT, WHEEL, check, check_equal, drag_totals,
-                   packed)
+from trial import (ALT, BUTTONS, CTRL, DRAGX, DRAGY, L, LDBL, LDOWN, LUP, M, MDOWN, MOUSEMOVE,
+                   MUP, PRECISION, R, RDBL, RDOWN, RUP, SHIFT, WHEEL, check, check_equal,
+                   drag_totals, packed)
 
 SCENARIOS = {}
 
@@ -327,7 +328,8 @@ MODIFIER_BITS = {"lbutton": L, "rbutton": R, "mbutton": M, "ctrl": CTRL, "shift"
 
 
 def replayed_events(t):
-    """The events zorreplay gives for the host's recording, replayed on the simulation."""
+    """The events zorreplay (the replay library's thin program) gives for the host's
+    recording, replayed on the simulation."""
     check(t.replay_tool and os.path.exists(t.replay_tool),
           f"zorreplay is missing ({t.replay_tool}): build the linux preset first")
     result = subprocess.run([t.replay_tool, "--json", "--precision", str(PRECISION),
@@ -343,10 +345,38 @@ def replayed_events(t):
     return events
 
 
+def release_after(t, button, since, interval_ms):
+    """Presses the button, then lets it go `interval_ms` after `since` (the driver's clock);
+    returns when the release was sent."""
+    t.press(button)
+    time.sleep(max(0.0, since + interval_ms / 1000 - time.monotonic()))
+    sent = time.monotonic()
+    t.lift_button(button)
+    t.host.wait_sync(lambda x, y, held, full: not held & BUTTONS[button][1], f"{button} up")
+    return sent
+
+
+def releases_around_double_click_time(t):
+    """Left releases 480 to 520 ms after the one before: on both sides of the double-click
+    time, which a recording must replay exactly. Returns how many of them were double
+    clicks and how many were not."""
+    start = t.mark()
+    since = release_after(t, "left", time.monotonic(), 0)
+    ms = t.double_click_ms
+    for interval in (ms - 20, ms + 20, ms - 10, ms + 10, ms - 5, ms + 5, ms, ms - 15, ms + 15):
+        since = release_after(t, "left", since, interval)
+    t.settle(start)
+    events = t.host.events[start:]
+    ups = [i for i, event in enumerate(events) if event.code == LUP]
+    doubles = sum(1 for i in ups[1:] if i + 1 < len(events) and events[i + 1].code == LDBL)
+    return doubles, len(ups) - 1 - doubles
+
+
 @scenario
 def record_replay(t):
-    """A session recorded from real input replays through the simulation into the same
-    events the live module sent."""
+    """A session recorded from real input with the recorder library replays through the
+    replay library on the simulation into the same events the live module sent, releases
+    close to the double-click time included."""
     t.move(200, 180)
     t.click("left")
     t.click("left")
@@ -364,6 +394,10 @@ def record_replay(t):
     t.click("left")
     t.lift_keys("shift")
     t.wait_held(0, "shift up")
+    t.wait_past_double_click("left")
+    doubles, singles = releases_around_double_click_time(t)
+    check(doubles and singles, f"releases near the double-click time gave {doubles} double "
+          f"clicks and {singles} single ones: both are needed")
     t.settle(0)
     t.host.stop()
     live = list(t.host.events)
