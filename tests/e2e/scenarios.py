@@ -3,9 +3,11 @@ centre of its window, and checks the exact events or replies the module gives fo
 
 import json
 import os
+import re
 import subprocess
 import time
 
+from desktop import WINE_LOADERS, SetupError, spawn, stop_process
 from host import Event
 from trial import (ALT, BUTTONS, CTRL, DRAGX, DRAGY, L, LDBL, LDOWN, LUP, M, MDOWN, MOUSEMOVE,
                    MUP, PRECISION, R, RDBL, RDOWN, RUP, SHIFT, WHEEL, check, check_equal,
@@ -327,13 +329,13 @@ MODIFIER_BITS = {"lbutton": L, "rbutton": R, "mbutton": M, "ctrl": CTRL, "shift"
                  "alt": ALT}
 
 
-def replayed_events(t):
-    """The events zorreplay (the replay library's thin program) gives for the host's
-    recording, replayed on the simulation."""
+def replayed_events(t, session=None):
+    """The events zorreplay (the replay library's thin program) gives for a recording (the
+    host's, unless given), replayed on the simulation."""
     check(t.replay_tool and os.path.exists(t.replay_tool),
           f"zorreplay is missing ({t.replay_tool}): build the linux preset first")
     result = subprocess.run([t.replay_tool, "--json", "--precision", str(PRECISION),
-                             "--double-click", str(t.double_click_ms), t.record],
+                             "--double-click", str(t.double_click_ms), session or t.record],
                             capture_output=True, text=True, timeout=60)
     check(result.returncode == 0, f"zorreplay failed: {result.stderr.strip()}")
     events = []
@@ -403,3 +405,64 @@ def record_replay(t):
     live = list(t.host.events)
     check(len(live) >= 12, f"the session produced events: {live}")
     check_equal(replayed_events(t), live, "replayed events against the live ones")
+
+
+def counted_events(t, window):
+    """The events zorrecord's title says it has seen, or -1 before it says."""
+    found = re.search(r"(\d+) events", t.desktop.xdotool("getwindowname", window))
+    return int(found.group(1)) if found else -1
+
+
+def after_count_rises(t, window, action, what):
+    """Runs action() once zorrecord's count of events is steady, then waits for it to rise."""
+    before = counted_events(t, window)
+    time.sleep(0.3)  # the title shows the count four times a second
+    while counted_events(t, window) != before:
+        before = counted_events(t, window)
+        time.sleep(0.3)
+    action()
+    t.host.wait_until(lambda: counted_events(t, window) > before, what)
+
+
+def find_window(t, pattern):
+    """The mapped X windows whose name matches; none yet is not an error."""
+    try:
+        return t.desktop.xdotool("search", "--onlyvisible", "--name", pattern).split()
+    except SetupError:
+        return []
+
+
+@scenario
+def zorrecord_tool(t):
+    """zorrecord, the recording tool for users: a click in its window goes into the file it
+    names, and the polls and events it reports are the file's, replayed."""
+    check(t.recorder_tool and os.path.exists(t.recorder_tool),
+          f"zorrecord is missing ({t.recorder_tool})")
+    session = os.path.join(t.log_dir, "zorrecord.session")
+    with open(os.path.join(t.log_dir, "zorrecord-stderr.log"), "w") as log:
+        tool = spawn([WINE_LOADERS[t.bits], t.recorder_tool, "--precision", str(PRECISION),
+                      "--seconds", "40", "Z:" + os.path.abspath(session)],
+                     t.desktop.env, stdout=subprocess.PIPE, stderr=log, text=True)
+        try:
+            window = t.host.wait_until(lambda: find_window(t, "^zorrecord"),
+                                       "zorrecord's window", 20)[0]
+            t.desktop.xdotool("windowfocus", "--sync", window)
+            after_count_rises(t, window, lambda: t.desktop.xdotool(
+                "mousemove", "--window", window, 200, 150), "zorrecord seeing the move")
+            after_count_rises(t, window, lambda: t.desktop.xdotool("mousedown", 1),
+                              "zorrecord seeing the press")
+            after_count_rises(t, window, lambda: t.desktop.xdotool("mouseup", 1),
+                              "zorrecord seeing the release")
+            t.desktop.xdotool("key", "Escape")
+            output, _ = tool.communicate(timeout=10)
+        finally:
+            stop_process(tool, 1.0)
+    counts = re.search(r"zorrecord: (\d+) polls, (\d+) events recorded into", output)
+    check(tool.returncode == 0 and counts, f"zorrecord's report: {output!r}")
+    replayed = replayed_events(t, session)
+    with open(session) as recording:
+        polls = sum(1 for line in recording if line.strip() == "poll")
+    check_equal((polls, len(replayed)), tuple(map(int, counts.groups())),
+                "the polls and events zorrecord reported against its file's")
+    codes = [event.code for event in replayed]
+    check(LDOWN in codes and LUP in codes[codes.index(LDOWN):], f"the click in {codes}")
