@@ -98,9 +98,9 @@ bool pumpMessages() {
 }
 
 void showCounts(HWND window, const ZORRecorder& recorder) {
-    char title[128];
-    snprintf(title, sizeof title, "zorrecord: %lu polls, %lu events (Esc stops)", recorder.Polls(),
-             recorder.Events());
+    char title[96]; // room for two 20-digit counts
+    sprintf(title, "zorrecord: %lu polls, %lu events (Esc stops)", recorder.Polls(),
+            recorder.Events());
     ::SetWindowTextA(window, title);
 }
 
