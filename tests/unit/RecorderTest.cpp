@@ -1,7 +1,7 @@
 // The recorder on the simulated platform: what it writes replays, through the replay library,
 // into exactly the events the live module sent, also when releases fall around the
 // double-click time and the clock runs while a poll is in progress.
-#include "SimFixture.h"
+#include "ReplayHost.h"
 
 #include <ZORDll/ZORRecorder.h>
 #include <ZORDll/replay/ZORReplay.h>
@@ -26,14 +26,7 @@ struct RecordingHost {
     ZORInputDevice device;
 
     explicit RecordingHost(const std::string& path) {
-        ZORInputInit init;
-        init.hWnd = zorsim::createWindow();
-        init.hInstance = zorsim::instance();
-        init.bKeyboard = 1;
-        init.bMouse = 1;
-        init.pSink = recorder.Sink();
-        init.pKBManager = &keys;
-        init.nMousePrecision = 2;
+        ZORInputInit init = hostInit(zorsim::createWindow(), recorder.Sink(), &keys);
         EXPECT_EQ(device.Init(&init), 0);
         EXPECT_TRUE(recorder.Open(path.c_str(), &device, &keys)) << recorder.Error();
     }
@@ -50,20 +43,10 @@ std::vector<Event> replay(const std::string& path) {
     zorreplay::Session session;
     EXPECT_TRUE(session.open(path, kDoubleClick))
         << (session.problems().empty() ? "" : session.problems()[0].text());
-    RecordingSink sink;
-    CKBManager keys;
-    ZORInputDevice device;
-    ZORInputInit init;
-    init.hWnd = session.window();
-    init.hInstance = zorsim::instance();
-    init.bKeyboard = 1;
-    init.bMouse = 1;
-    init.pSink = &sink;
-    init.pKBManager = &keys;
-    init.nMousePrecision = 2;
-    EXPECT_EQ(device.Init(&init), 0);
-    EXPECT_TRUE(session.run(device));
-    return sink.events;
+    ReplayHost host;
+    EXPECT_TRUE(host.init(session.window()));
+    EXPECT_TRUE(session.run(host.device));
+    return host.sink.events;
 }
 
 // A click whose release the module times `interval` ms after the previous release of the
@@ -173,18 +156,9 @@ TEST(RecorderTest, EveryKindOfInputReplays) {
 
     zorreplay::Session session;
     ASSERT_TRUE(session.open(path, kDoubleClick));
-    RecordingSink sink;
-    CKBManager keys;
-    ZORInputDevice device;
-    ZORInputInit init;
-    init.hWnd = session.window();
-    init.hInstance = zorsim::instance();
-    init.bKeyboard = 1;
-    init.bMouse = 1;
-    init.pSink = &sink;
-    init.pKBManager = &keys;
-    init.nMousePrecision = 2;
-    ASSERT_EQ(device.Init(&init), 0);
+    ReplayHost host;
+    ASSERT_TRUE(host.init(session.window()));
+    ZORInputDevice& device = host.device;
     std::vector<Seen> seen;
     while (session.step([&] {
         device.GainKeyBoardState();
@@ -193,9 +167,9 @@ TEST(RecorderTest, EveryKindOfInputReplays) {
     })) {
     }
     EXPECT_TRUE(session.problems().empty());
-    EXPECT_EQ(sink.events, live);
+    EXPECT_EQ(host.sink.events, live);
     EXPECT_EQ(seen, liveSeen);
-    EXPECT_EQ(keys.KeyState()[kCapsLock], 0x01);
+    EXPECT_EQ(host.keys.KeyState()[kCapsLock], 0x01);
 }
 
 TEST(RecorderTest, FailuresAreReported) {

@@ -1,6 +1,6 @@
 // The replay library's session: replays that do not depend on what ran before in the process,
 // and problems found after open reported as values.
-#include "SimFixture.h"
+#include "ReplayHost.h"
 
 #include <ZORDll/replay/ZORReplay.h>
 
@@ -15,25 +15,6 @@ std::string writeSession(const char* name, const std::string& text) {
     return path;
 }
 
-struct Replay {
-    RecordingSink sink;
-    CKBManager keys;
-    ZORInputDevice device;
-
-    // Opens the session and initialises the device for it.
-    bool open(zorreplay::Session& session, const std::string& path) {
-        if (!session.open(path))
-            return false;
-        ZORInputInit init;
-        init.hWnd = session.window();
-        init.hInstance = zorsim::instance();
-        init.bMouse = 1;
-        init.pSink = &sink;
-        init.pKBManager = &keys;
-        return device.Init(&init) == 0;
-    }
-};
-
 const std::vector<Event> kClick = {{IM_LBUTTONDOWN, 0, IMF_LBUTTON}, {IM_LBUTTONUP, 0, 0}};
 
 // The module times a release against the last one in the process; a session's first release
@@ -45,8 +26,9 @@ TEST(ReplayTest, ASessionReplaysAloneAfterAnother) {
         writeSession("late.session", "tick 1200\ndown lbutton\npoll\nup lbutton\npoll\n");
     for (const std::string& path : {early, late, late}) {
         zorreplay::Session session;
-        Replay replay;
-        ASSERT_TRUE(replay.open(session, path));
+        ASSERT_TRUE(session.open(path));
+        ReplayHost replay;
+        ASSERT_TRUE(replay.init(session.window()));
         EXPECT_TRUE(session.run(replay.device));
         EXPECT_EQ(replay.sink.events, kClick) << path;
     }
@@ -55,9 +37,10 @@ TEST(ReplayTest, ASessionReplaysAloneAfterAnother) {
 TEST(ReplayTest, AFileChangedDuringTheReplayStopsItWithTheLine) {
     const std::string path = writeSession("changing.session", "down lbutton\npoll\npoll\n");
     zorreplay::Session session;
-    Replay replay;
     EXPECT_FALSE(session.next()) << "nothing open";
-    ASSERT_TRUE(replay.open(session, path));
+    ASSERT_TRUE(session.open(path));
+    ReplayHost replay;
+    ASSERT_TRUE(replay.init(session.window()));
     ASSERT_TRUE(session.step(replay.device));
     EXPECT_EQ(session.line(), 2u);
     writeSession("changing.session", "down lbutton\npoll\npoll\njump\n");
