@@ -32,7 +32,8 @@ public:
 
     // Starts recording into path (created, or emptied). The first lines name the replay's
     // options: the device's move threshold and the system's double-click time. False, with
-    // Error() set, when the file cannot be written; a recording already open is closed first.
+    // Error() set, when the file cannot be written (EINVAL for a null path or device); a
+    // recording already open is closed first. keys may be null, as for the device.
     bool Open(const char* path, const ZORInputDevice* device, const CKBManager* keys);
     // Writes the poll that just ended; call once per frame, after DealMouse. Writes what
     // changed since the previous poll, then "poll". False when nothing is open or the write

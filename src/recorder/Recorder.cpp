@@ -22,6 +22,10 @@ ZORRecorder::~ZORRecorder() {
 bool ZORRecorder::Open(const char* path, const ZORInputDevice* device, const CKBManager* keys) {
     Close();
     m_error = 0;
+    if (!path || !device) {
+        m_error = EINVAL;
+        return false;
+    }
     m_file = fopen(path, "wb");
     if (!m_file) {
         m_error = errno ? errno : EIO;

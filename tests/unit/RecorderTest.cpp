@@ -180,6 +180,10 @@ TEST(RecorderTest, FailuresAreReported) {
     EXPECT_FALSE(recorder.Open("/no-such-directory/x.session", &host.device, &host.keys));
     EXPECT_EQ(recorder.Error(), ENOENT);
     EXPECT_FALSE(recorder.IsOpen());
+    EXPECT_FALSE(recorder.Open(nullptr, &host.device, &host.keys));
+    EXPECT_EQ(recorder.Error(), EINVAL);
+    EXPECT_FALSE(recorder.Open(sessionPath("second.session").c_str(), nullptr, &host.keys));
+    EXPECT_EQ(recorder.Error(), EINVAL);
 }
 
 } // namespace
