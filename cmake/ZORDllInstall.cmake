@@ -1,22 +1,24 @@
 # Installs the libraries, headers and a CMake package, so that a host can
 #   find_package(ZORDll 1.0 REQUIRED)
 #   target_link_libraries(host PRIVATE ZORDll::ZORDll)
+# and, for recording and (on the simulation) replaying sessions, ZORDll::Recorder and
+# ZORDll::Replay.
 include(CMakePackageConfigHelpers)
 
-set(zordll_targets ZORPlatform TalUtil ZORDll)
+set(zordll_targets ZORPlatform TalUtil ZORDll ZORRecorder)
 if(TARGET ZORSim)
-  list(APPEND zordll_targets ZORSim)
+  list(APPEND zordll_targets ZORSim ZORReplay)
 endif()
 install(TARGETS ${zordll_targets} EXPORT ZORDllTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 
-# The simulation's headers only where the simulation is built.
+# The simulation's and the replay library's headers only where the simulation is built.
 if(TARGET ZORSim)
   set(zordll_skip_headers)
 else()
-  set(zordll_skip_headers PATTERN sim EXCLUDE)
+  set(zordll_skip_headers PATTERN sim EXCLUDE PATTERN replay EXCLUDE)
 endif()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
         FILES_MATCHING PATTERN "*.h" ${zordll_skip_headers})

@@ -3,13 +3,15 @@ centre of its window, and checks the exact events or replies the module gives fo
 
 import json
 import os
+import re
 import subprocess
 import time
 
+from desktop import WINE_LOADERS, SetupError, spawn, stop_process
 from host import Event
-from trial import (ALT, CTRL, DRAGX, DRAGY, L, LDBL, LDOWN, LUP, M, MDOWN, MOUSEMOVE, MUP,
-                   PRECISION, R, RDBL, RDOWN, RUP, SHIFT, WHEEL, check, check_equal, drag_totals,
-                   packed)
+from trial import (ALT, BUTTONS, CTRL, DRAGX, DRAGY, L, LDBL, LDOWN, LUP, M, MDOWN, MOUSEMOVE,
+                   MUP, PRECISION, R, RDBL, RDOWN, RUP, SHIFT, WHEEL, check, check_equal,
+                   drag_totals, packed)
 
 SCENARIOS = {}
 
@@ -366,12 +368,13 @@ MODIFIER_BITS = {"lbutton": L, "rbutton": R, "mbutton": M, "ctrl": CTRL, "shift"
                  "alt": ALT}
 
 
-def replayed_events(t):
-    """The events zorreplay gives for the host's recording, replayed on the simulation."""
+def replayed_events(t, session=None):
+    """The events zorreplay (the replay library's thin program) gives for a recording (the
+    host's, unless given), replayed on the simulation."""
     check(t.replay_tool and os.path.exists(t.replay_tool),
           f"zorreplay is missing ({t.replay_tool}): build the linux preset first")
     result = subprocess.run([t.replay_tool, "--json", "--precision", str(PRECISION),
-                             "--double-click", str(t.double_click_ms), t.record],
+                             "--double-click", str(t.double_click_ms), session or t.record],
                             capture_output=True, text=True, timeout=60)
     check(result.returncode == 0, f"zorreplay failed: {result.stderr.strip()}")
     events = []
@@ -383,10 +386,38 @@ def replayed_events(t):
     return events
 
 
+def release_after(t, button, since, interval_ms):
+    """Presses the button, then lets it go `interval_ms` after `since` (the driver's clock);
+    returns when the release was sent."""
+    t.press(button)
+    time.sleep(max(0.0, since + interval_ms / 1000 - time.monotonic()))
+    sent = time.monotonic()
+    t.lift_button(button)
+    t.host.wait_sync(lambda x, y, held, full: not held & BUTTONS[button][1], f"{button} up")
+    return sent
+
+
+def releases_around_double_click_time(t):
+    """Left releases 480 to 520 ms after the one before: on both sides of the double-click
+    time, which a recording must replay exactly. Returns how many of them were double
+    clicks and how many were not."""
+    start = t.mark()
+    since = release_after(t, "left", time.monotonic(), 0)
+    ms = t.double_click_ms
+    for interval in (ms - 20, ms + 20, ms - 10, ms + 10, ms - 5, ms + 5, ms, ms - 15, ms + 15):
+        since = release_after(t, "left", since, interval)
+    t.settle(start)
+    events = t.host.events[start:]
+    ups = [i for i, event in enumerate(events) if event.code == LUP]
+    doubles = sum(1 for i in ups[1:] if i + 1 < len(events) and events[i + 1].code == LDBL)
+    return doubles, len(ups) - 1 - doubles
+
+
 @scenario
 def record_replay(t):
-    """A session recorded from real input replays through the simulation into the same
-    events the live module sent."""
+    """A session recorded from real input with the recorder library replays through the
+    replay library on the simulation into the same events the live module sent, releases
+    close to the double-click time included."""
     t.move(200, 180)
     t.click("left")
     t.click("left")
@@ -404,8 +435,73 @@ def record_replay(t):
     t.click("left")
     t.lift_keys("shift")
     t.wait_held(0, "shift up")
+    t.wait_past_double_click("left")
+    doubles, singles = releases_around_double_click_time(t)
+    check(doubles and singles, f"releases near the double-click time gave {doubles} double "
+          f"clicks and {singles} single ones: both are needed")
     t.settle(0)
     t.host.stop()
     live = list(t.host.events)
     check(len(live) >= 12, f"the session produced events: {live}")
     check_equal(replayed_events(t), live, "replayed events against the live ones")
+
+
+def counted_events(t, window):
+    """The events zorrecord's title says it has seen, or -1 before it says."""
+    found = re.search(r"(\d+) events", t.desktop.xdotool("getwindowname", window))
+    return int(found.group(1)) if found else -1
+
+
+def after_count_rises(t, window, action, what):
+    """Runs action() once zorrecord's count of events is steady, then waits for it to rise."""
+    before = counted_events(t, window)
+    time.sleep(0.3)  # the title shows the count four times a second
+    while counted_events(t, window) != before:
+        before = counted_events(t, window)
+        time.sleep(0.3)
+    action()
+    t.host.wait_until(lambda: counted_events(t, window) > before, what)
+
+
+def find_window(t, pattern):
+    """The mapped X windows whose name matches; none yet is not an error."""
+    try:
+        return t.desktop.xdotool("search", "--onlyvisible", "--name", pattern).split()
+    except SetupError:
+        return []
+
+
+@scenario
+def zorrecord_tool(t):
+    """zorrecord, the recording tool for users: a click in its window goes into the file it
+    names, and the polls and events it reports are the file's, replayed."""
+    check(t.recorder_tool and os.path.exists(t.recorder_tool),
+          f"zorrecord is missing ({t.recorder_tool})")
+    session = os.path.join(t.log_dir, "zorrecord.session")
+    with open(os.path.join(t.log_dir, "zorrecord-stderr.log"), "w") as log:
+        tool = spawn([WINE_LOADERS[t.bits], t.recorder_tool, "--precision", str(PRECISION),
+                      "--seconds", "40", "Z:" + os.path.abspath(session)],
+                     t.desktop.env, stdout=subprocess.PIPE, stderr=log, text=True)
+        try:
+            window = t.host.wait_until(lambda: find_window(t, "^zorrecord"),
+                                       "zorrecord's window", 20)[0]
+            t.desktop.xdotool("windowfocus", "--sync", window)
+            after_count_rises(t, window, lambda: t.desktop.xdotool(
+                "mousemove", "--window", window, 200, 150), "zorrecord seeing the move")
+            after_count_rises(t, window, lambda: t.desktop.xdotool("mousedown", 1),
+                              "zorrecord seeing the press")
+            after_count_rises(t, window, lambda: t.desktop.xdotool("mouseup", 1),
+                              "zorrecord seeing the release")
+            t.desktop.xdotool("key", "Escape")
+            output, _ = tool.communicate(timeout=10)
+        finally:
+            stop_process(tool, 1.0)
+    counts = re.search(r"zorrecord: (\d+) polls, (\d+) events recorded into", output)
+    check(tool.returncode == 0 and counts, f"zorrecord's report: {output!r}")
+    replayed = replayed_events(t, session)
+    with open(session) as recording:
+        polls = sum(1 for line in recording if line.strip() == "poll")
+    check_equal((polls, len(replayed)), tuple(map(int, counts.groups())),
+                "the polls and events zorrecord reported against its file's")
+    codes = [event.code for event in replayed]
+    check(LDOWN in codes and LUP in codes[codes.index(LDOWN):], f"the click in {codes}")

@@ -48,6 +48,7 @@ class Trial:
         self.log_dir = log_dir
         self.record = record  # session file the host records into, a Linux path
         self.replay_tool = replay_tool  # zorreplay, for scenarios that replay the recording
+        self.recorder_tool = None  # zorrecord.exe, for the scenario of the recording tool
         self.title = f"zor-e2e-{bits}-{name}"
         self.host = self._new_host("host-stderr.log")
         self.center = (300, 250)

@@ -72,6 +72,7 @@ def run_scenario(desktop, args, name):
     os.makedirs(log_dir, exist_ok=True)
     record = os.path.join(log_dir, "recorded.session") if name in RECORDED else None
     trial = Trial(desktop, args.host, args.bits, name, log_dir, record, args.replay)
+    trial.recorder_tool = args.recorder
     started = time.monotonic()
     try:
         with time_limit(SCENARIO_LIMIT, name):
@@ -120,6 +121,7 @@ def parse_args():
     parser.add_argument("--prefix", help="Wine prefix, created when missing")
     parser.add_argument("--logs", help="directory for logs and host transcripts")
     parser.add_argument("--replay", help="zorreplay built for Linux, for record_replay")
+    parser.add_argument("--recorder", help="zorrecord.exe, for zorrecord_tool")
     parser.add_argument("--list", action="store_true", help="print the scenario names")
     parser.add_argument("scenarios", nargs="*", help="'prepare', 'all' or scenario names")
     args = parser.parse_args()

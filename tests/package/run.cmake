@@ -45,6 +45,7 @@ if(TOOLCHAIN_FILE)
   run_consumer(${WORK_DIR}/build/consumer.exe)
 else()
   run_consumer(${WORK_DIR}/build/consumer)
+  run(${WORK_DIR}/build/recording_consumer ${WORK_DIR}/recorded.session)
 endif()
 
 # pkg-config alone, as a build without CMake uses it: only the installed package's file.

@@ -177,6 +177,20 @@ TEST_F(SimulationTest, FaultsApplyToTheirTargetCountAndOrder) {
     EXPECT_EQ(GetCursorPos(&p), FALSE);
 }
 
+// A clock that runs while it is read: each of the next reads first moves it on.
+TEST_F(SimulationTest, TickCountCanAdvanceOnItsReads) {
+    zorsim::setTickCount(4294967290u);
+    zorsim::advanceTicksOnRead(3, 3);
+    EXPECT_EQ(GetTickCount(), 4294967293u);
+    EXPECT_EQ(GetTickCount(), 0u) << "wraps like the real one";
+    zorsim::advanceTicksOnRead(5, 1); // replaces the rule
+    EXPECT_EQ(GetTickCount(), 5u);
+    EXPECT_EQ(GetTickCount(), 5u);
+    zorsim::advanceTicksOnRead(1, 4);
+    zorsim::advanceTicksOnRead(1, 0);
+    EXPECT_EQ(GetTickCount(), 5u) << "a count of 0 ends the rule";
+}
+
 TEST_F(SimulationTest, LogKeepsTheNewestCalls) {
     zorsim::clearCalls();
     for (int i = 0; i < 5000; ++i)

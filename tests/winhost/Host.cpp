@@ -12,13 +12,12 @@ void PrintingSink::OnInputMessage(unsigned int code, int value, unsigned int mod
 void pollDevice(Host& host) {
     if (host.paused)
         return;
-    const DWORD tick = ::GetTickCount();
     const int gain = host.device.GainKeyBoardState();
     if (gain != host.lastGain)
         emit("gain " + std::to_string(gain));
     host.lastGain = gain;
     host.device.DealMouse();
-    host.recorder.record(host.device, host.keys, tick);
+    host.recorder.Record();
 }
 
 } // namespace winhost

@@ -2,9 +2,8 @@
 // the sink the device reports to. Everything here is used on the window thread only.
 #pragma once
 
-#include "Recorder.h"
-
 #include <ZORDll/ZORInput.h>
+#include <ZORDll/ZORRecorder.h>
 
 #include <TalUtil/KBManager.h>
 
@@ -36,7 +35,7 @@ struct Host {
     CKBManager keys;
     PrintingSink sink;
     ZORInputDevice device;
-    Recorder recorder;
+    ZORRecorder recorder{&sink};
     bool paused = false; // no polling while set
     int lastGain = 1;    // last GainKeyBoardState result reported; 1 before the first poll
 };

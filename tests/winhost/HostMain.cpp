@@ -86,7 +86,7 @@ bool initDevice(Host& host, HINSTANCE instance) {
     init.hInstance = instance;
     init.bKeyboard = 1;
     init.bMouse = 1;
-    init.pSink = &host.sink;
+    init.pSink = host.recorder.Sink(); // forwards to host.sink, recording or not
     init.pKBManager = &host.keys;
     init.nMousePrecision = host.options.precision;
     return host.device.Init(&init) == 0;
@@ -150,7 +150,7 @@ const char* setUp(Host& host, HINSTANCE instance) {
     if (!initDevice(host, instance))
         return "init";
     if (!options.record.empty() &&
-        !host.recorder.open(options.record, options.precision, ::GetDoubleClickTime()))
+        !host.recorder.Open(options.record.c_str(), &host.device, &host.keys))
         return "record";
     return startCommandReader(host.main) ? nullptr : "reader";
 }

@@ -8,59 +8,36 @@ namespace zorreplay {
 
 namespace {
 
-// A fresh desktop with one window in the foreground, the session's double-click time and
-// the tick count at 0.
-HWND openDesktop(const ReplaySettings& settings) {
-    zorsim::reset();
-    zorsim::setDoubleClickTime(settings.doubleClickTime);
-    return zorsim::createWindow();
-}
-
 bool isDown(char byte) {
     return (static_cast<unsigned char>(byte) & 0x80) != 0;
 }
 
 } // namespace
 
-Replayer::Replayer(const ReplaySettings& settings, std::vector<PollObserver*> observers)
-    : m_window(openDesktop(settings)), m_observers(std::move(observers)) {
+Replayer::Replayer(Session& session, int precision, std::vector<PollObserver*> observers)
+    : m_session(session), m_observers(std::move(observers)) {
     ZORInputInit init;
-    init.hWnd = m_window;
+    init.hWnd = session.window();
     init.hInstance = zorsim::instance();
     init.bKeyboard = 1;
     init.bMouse = 1;
     init.pSink = &m_sink;
     init.pKBManager = &m_kbManager;
-    init.nMousePrecision = settings.precision;
+    init.nMousePrecision = precision;
     m_ready = m_device.Init(&init) == 0;
     m_keyChanges.reserve(256);
 }
 
-void Replayer::poll(const SessionState& input, std::uint64_t line) {
-    setDesktop(input);
+bool Replayer::step() {
     m_sink.events.clear();
-    m_device.GainKeyBoardState();
-    m_device.DealMouse();
+    if (!m_session.step(m_device))
+        return false;
     collectKeyChanges();
-    const PollReport report{input.polls, line, input, m_keyChanges, m_sink.events};
+    const SessionState& input = m_session.input();
+    const PollReport report{input.polls, m_session.line(), input, m_keyChanges, m_sink.events};
     for (PollObserver* observer : m_observers)
         observer->onPoll(report);
-}
-
-void Replayer::setDesktop(const SessionState& input) {
-    zorsim::setCursorPos(input.x, input.y);
-    forEachDifference(input.vk, m_vk, [&](std::size_t vk) {
-        zorsim::setVirtualKey(static_cast<BYTE>(vk), input.vk[vk]);
-    });
-    m_vk = input.vk;
-    if (input.scan != m_scan)
-        for (std::size_t code = 0; code < m_scan.size(); ++code)
-            if (input.scan[code] != m_scan[code])
-                zorsim::setScanKey(static_cast<BYTE>(code), input.scan[code]);
-    m_scan = input.scan;
-    if (input.wheel != 0)
-        zorsim::turnWheel(input.wheel);
-    zorsim::setTickCount(input.tick);
+    return true;
 }
 
 // The keys whose down bit differs from the module's state at the previous poll.

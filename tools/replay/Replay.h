@@ -1,13 +1,12 @@
-// Drives the input module through the simulated platform, one poll at a time.
+// Drives the input module through a session on the simulated platform, one poll at a time.
 #pragma once
 
-#include "SessionState.h"
+#include <ZORDll/replay/ZORReplay.h>
 
 #include <TalUtil/KBManager.h>
 #include <ZORDll/ZORInput.h>
 
 #include <array>
-#include <bitset>
 #include <cstdint>
 #include <vector>
 
@@ -41,11 +40,6 @@ protected:
     ~PollObserver() = default;
 };
 
-struct ReplaySettings {
-    int precision = 0;
-    unsigned int doubleClickTime = 500;
-};
-
 // Keeps the events of the current poll; room is reserved so that delivery allocates nothing.
 class CollectingSink final : public ZORInputSink {
 public:
@@ -56,29 +50,28 @@ public:
     std::vector<SinkEvent> events;
 };
 
-// Owns the simulated desktop and one input device with a keyboard, a mouse, a sink and a
-// keyboard manager. Each poll sets the desktop from the session's state, then calls
-// GainKeyBoardState and DealMouse and reports to every observer.
-class Replayer final : public SessionVisitor {
+// One input device with a keyboard, a mouse, a sink and a keyboard manager, stepped through a
+// session: each step makes one poll and reports the keys that changed and the sink's events
+// to every observer.
+class Replayer final {
 public:
-    Replayer(const ReplaySettings& settings, std::vector<PollObserver*> observers);
+    // Initialises the device on the session's desktop: call after the session is open.
+    Replayer(zorreplay::Session& session, int precision, std::vector<PollObserver*> observers);
     // False when the device could not be initialised.
     bool ready() const { return m_ready; }
-    void poll(const SessionState& input, std::uint64_t line) override;
+    // One poll; false at the end of the session or on a problem.
+    bool step();
 
 private:
-    void setDesktop(const SessionState& input);
     void collectKeyChanges();
 
-    HWND m_window;
+    Session& m_session;
     std::vector<PollObserver*> m_observers;
     CollectingSink m_sink;
     CKBManager m_kbManager;
     ZORInputDevice m_device;
     bool m_ready = false;
-    std::array<std::uint8_t, 256> m_vk{}; // as last set on the desktop
-    std::bitset<256> m_scan;              // as last set on the desktop
-    std::array<char, 256> m_keyState{};   // the module's keyboard state at the last poll
+    std::array<char, 256> m_keyState{}; // the module's keyboard state at the last poll
     std::vector<KeyChange> m_keyChanges;
 };
 

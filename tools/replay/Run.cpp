@@ -22,8 +22,17 @@ int fail(std::ostream& err, const std::string& message) {
     return 1;
 }
 
+// Every problem listed, the first ones of a whole file prefixed with the tool's name.
+int failWith(std::ostream& err, const Session& session) {
+    for (const Problem& problem : session.problems())
+        err << (problem.line == 0 ? "zorreplay: " : "") << problem.text() << '\n';
+    if (session.unlistedProblems() != 0)
+        err << "zorreplay: and " << session.unlistedProblems() << " more\n";
+    return 1;
+}
+
 // The second walk, with the observers the options ask for.
-int replay(std::istream& in, const Options& options, const SessionSummary& summary,
+int replay(Session& session, const Options& options, const SessionSummary& summary,
            std::ostream& out, std::ostream& err) {
     StreamOutput stream(out, options.json ? StreamOutput::Json : StreamOutput::Text);
     std::vector<PollObserver*> observers{&stream};
@@ -37,12 +46,13 @@ int replay(std::istream& in, const Options& options, const SessionSummary& summa
                                                options.doubleClickTime});
         observers.push_back(&*timeline);
     }
-    Replayer replayer({options.precision, options.doubleClickTime}, observers);
+    Replayer replayer(session, options.precision, observers);
     if (!replayer.ready())
         return fail(err, "zorreplay: the input device could not be initialised");
-    const std::string error = walkSession(in, options.session, replayer);
-    if (!error.empty())
-        return fail(err, error + " (the file changed during the replay)");
+    while (replayer.step()) {
+    }
+    if (!session.problems().empty())
+        return failWith(err, session);
     if (timeline)
         timeline->write(svg);
     if (!out.flush() || (timeline && !svg.flush()))
@@ -53,17 +63,11 @@ int replay(std::istream& in, const Options& options, const SessionSummary& summa
 } // namespace
 
 int run(const Options& options, std::ostream& out, std::ostream& err) {
-    std::ifstream in(options.session, std::ios::binary);
-    if (!in)
-        return fail(err, "zorreplay: cannot open " + options.session);
     SummaryCollector summary;
-    const std::string error = walkSession(in, options.session, summary);
-    if (!error.empty())
-        return fail(err, error);
-    in.clear();
-    if (!in.seekg(0))
-        return fail(err, "zorreplay: cannot read " + options.session + " a second time");
-    return replay(in, options, summary.summary(), out, err);
+    Session session;
+    if (!session.open(options.session, options.doubleClickTime, &summary))
+        return failWith(err, session);
+    return replay(session, options, summary.summary(), out, err);
 }
 
 } // namespace zorreplay

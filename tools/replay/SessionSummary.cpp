@@ -22,6 +22,8 @@ void SummaryCollector::poll(const SessionState& input, std::uint64_t) {
         s.minX = s.maxX = input.x;
         s.minY = s.maxY = input.y;
     }
+    if (input.elapsed != s.lastElapsed)
+        s.gaps.add({s.lastElapsed - s.firstElapsed, input.elapsed - s.lastElapsed});
     s.lastElapsed = input.elapsed;
     s.minX = std::min(s.minX, input.x);
     s.maxX = std::max(s.maxX, input.x);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "SessionState.h"
+#include "SvgTimeScale.h"
 
 #include <array>
 #include <bitset>
@@ -18,6 +19,7 @@ struct SessionSummary {
     std::bitset<256> vkDown;                      // virtual keys down (bit 0x80) at some poll
     std::bitset<256> scanDown;                    // scan codes down at some poll
     std::vector<std::uint8_t> vkOrder, scanOrder; // the same, in the order first seen
+    LongestGaps gaps;                             // between polls, from the first poll on
 };
 
 class SummaryCollector final : public SessionVisitor {

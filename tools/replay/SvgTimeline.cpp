@@ -121,10 +121,9 @@ SvgTimeline::SvgTimeline(const SessionSummary& summary, TimelineInfo info)
               EventLane{kMiddle, "middle button", "#16a34a"},
               EventLane{kDrag, "drag", "#9333ea"},
               EventLane{kWheel, "wheel", "#ea580c"},
-              EventLane{kMove, "move", "#475569"}} {
-    const std::uint64_t span = summary.lastElapsed - summary.firstElapsed;
-    m_scale = (kPlotRight - kPlotLeft - 2 * kInset) /
-              static_cast<double>(std::max<std::uint64_t>(span, 1));
+              EventLane{kMove, "move", "#475569"}},
+      m_time(summary.lastElapsed - summary.firstElapsed, summary.gaps.gaps(), kPlotLeft + kInset,
+             kPlotRight - kInset) {
     m_scanRow.fill(-1);
     layOut();
 }
@@ -175,7 +174,7 @@ double SvgTimeline::addBarRows(double y) {
 }
 
 double SvgTimeline::xAt(std::uint64_t elapsed) const {
-    return kPlotLeft + kInset + static_cast<double>(msAt(elapsed)) * m_scale;
+    return m_time.x(msAt(elapsed));
 }
 
 void SvgTimeline::onPoll(const PollReport& report) {

@@ -6,6 +6,7 @@
 #include "Replay.h"
 #include "SessionSummary.h"
 #include "SvgParts.h"
+#include "SvgTimeScale.h"
 
 #include <array>
 #include <climits>
@@ -77,11 +78,11 @@ private:
     void writeLegend(std::string& out) const;
     void writeFrame(std::string& out) const;
     void writeAxis(std::string& out) const;
+    void writeBreaks(std::string& out) const;
     void writeCharts(std::string& out);
 
     SessionSummary m_summary;
     TimelineInfo m_info;
-    double m_scale = 0; // pixels per millisecond
     double m_height = 0;
     double m_plotTop = 0, m_axisY = 0;
     std::vector<std::pair<double, std::string>> m_headings;
@@ -91,6 +92,7 @@ private:
     std::vector<BarRow> m_bars;
     std::array<int, 256> m_scanRow; // bar row of each scan code, -1 for none
     std::array<EventLane, 6> m_lanes;
+    TimeScale m_time;
     std::string m_barShapes, m_marks, m_labels, m_pollTicks;
     long m_lastTickColumn = LONG_MIN;
     std::uint64_t m_events = 0;

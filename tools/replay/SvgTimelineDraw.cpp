@@ -48,6 +48,23 @@ std::string timeLabel(std::uint64_t ms, std::uint64_t step, bool seconds) {
     return text;
 }
 
+// A length of time in the unit that reads best: "12.5 s", "3.2 min", "2.0 h", "49.7 days".
+std::string durationLabel(std::uint64_t ms) {
+    struct Unit {
+        double ms;
+        const char* name;
+    };
+    constexpr Unit kUnits[] = {{86400000, "days"}, {3600000, "h"}, {60000, "min"}, {1000, "s"}};
+    const double value = static_cast<double>(ms);
+    std::string text;
+    for (const Unit& unit : kUnits)
+        if (value >= 2 * unit.ms || unit.ms == 1000) {
+            appendf(text, "%.1f %s", value / unit.ms, unit.name);
+            break;
+        }
+    return text;
+}
+
 } // namespace
 
 void SvgTimeline::write(std::ostream& out) {
@@ -63,6 +80,7 @@ void SvgTimeline::write(std::ostream& out) {
     writeFrame(svg);
     writeAxis(svg);
     writeCharts(svg);
+    writeBreaks(svg);
     for (BarRow& bar : m_bars)
         bar.finish(m_lastX, m_lastMs, m_barShapes);
     svg += m_barShapes;
@@ -134,16 +152,27 @@ void SvgTimeline::writeFrame(std::string& out) const {
     }
 }
 
+// Grid lines at a round step of the time drawn to scale, in each stretch between breaks.
 void SvgTimeline::writeAxis(std::string& out) const {
     const std::uint64_t span = m_summary.lastElapsed - m_summary.firstElapsed;
-    const std::uint64_t step = niceStep(span);
+    const std::uint64_t step = niceStep(m_time.drawnSpan());
     const bool seconds = step >= 1000 || span >= 10000;
     std::string grid;
-    for (std::uint64_t ms = 0; ms <= span; ms += step) {
-        const double x = kPlotLeft + kInset + static_cast<double>(ms) * m_scale;
-        appendf(grid, "M%.1f %.1fV%.1f", x, m_plotTop, m_axisY);
-        appendf(out, "<text class=\"axis\" x=\"%.1f\" y=\"%.1f\">%s</text>\n", x, m_axisY + 20,
-                timeLabel(ms, step, seconds).c_str());
+    double lastLabel = -1e9;
+    std::uint64_t from = 0;
+    std::vector<Gap> stretches = m_time.breaks();
+    stretches.push_back({span, 0});
+    for (const Gap& next : stretches) {
+        for (std::uint64_t ms = (from + step - 1) / step * step; ms <= next.start; ms += step) {
+            const double x = m_time.x(ms);
+            appendf(grid, "M%.1f %.1fV%.1f", x, m_plotTop, m_axisY);
+            if (x - lastLabel < 64)
+                continue;
+            lastLabel = x;
+            appendf(out, "<text class=\"axis\" x=\"%.1f\" y=\"%.1f\">%s</text>\n", x, m_axisY + 20,
+                    timeLabel(ms, step, seconds).c_str());
+        }
+        from = next.start + next.length;
     }
     out += "<path d=\"" + grid + "\" stroke=\"#cbd5e1\" stroke-dasharray=\"3 3\"/>\n";
     appendf(out, "<path d=\"M%.0f %.1fH%.0f\" stroke=\"#64748b\"/>\n", kPlotLeft, m_axisY,
@@ -153,6 +182,22 @@ void SvgTimeline::writeAxis(std::string& out) const {
             "<text class=\"scale\" x=\"%.0f\" y=\"%.1f\">time since the first poll; ticks "
             "below the axis: polls</text>\n",
             kPlotRight, m_axisY + 38);
+}
+
+// Each break: a white band with two slanted strokes across the plot, and the time it leaves
+// out under the axis.
+void SvgTimeline::writeBreaks(std::string& out) const {
+    for (const Gap& gap : m_time.breaks()) {
+        const double x = m_time.x(gap.start) + TimeScale::kBreakWidth / 2;
+        appendf(out,
+                "<g class=\"break\"><title>%llu ms left out</title>"
+                "<rect x=\"%.1f\" y=\"%.1f\" width=\"8\" height=\"%.1f\" fill=\"#fff\"/>"
+                "<path d=\"M%.1f %.1fl4 -10M%.1f %.1fl4 -10\" stroke=\"#64748b\"/>"
+                "<text class=\"axis\" x=\"%.1f\" y=\"%.1f\">+%s</text></g>\n",
+                static_cast<unsigned long long>(gap.length), x - 4, m_plotTop, m_axisY - m_plotTop,
+                x - 6, m_axisY + 5, x - 1, m_axisY + 5, x, m_axisY + 32,
+                durationLabel(gap.length).c_str());
+    }
 }
 
 void SvgTimeline::writeCharts(std::string& out) {

@@ -100,6 +100,9 @@ ZORSIM_API void setCursorPos(LONG x, LONG y);
 ZORSIM_API void setTickCount(DWORD ticks);
 // Advances the tick count, wrapping past 2^32 like the real one.
 ZORSIM_API void advanceTicks(DWORD ticks);
+// Makes each of the next `count` GetTickCount calls advance the tick count by `ticks` before
+// answering: a clock that runs while a poll is in progress. A later call replaces the rule.
+ZORSIM_API void advanceTicksOnRead(DWORD ticks, int count = 1);
 ZORSIM_API void setDoubleClickTime(UINT milliseconds);
 
 // The virtual-key state array GetKeyboardState copies (bit 0x80: down).

@@ -70,7 +70,12 @@ UINT GetDoubleClickTime() {
 }
 
 DWORD GetTickCount() {
-    const DWORD ticks = state().desktop.ticks;
+    Desktop& desktop = state().desktop;
+    if (desktop.tickStepReads > 0) {
+        --desktop.tickStepReads;
+        desktop.ticks += desktop.tickStep;
+    }
+    const DWORD ticks = desktop.ticks;
     log(Op::GetTickCount, Target::System, 0, 0, ZorHResult(ticks));
     return ticks;
 }

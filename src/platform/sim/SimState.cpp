@@ -121,6 +121,11 @@ void advanceTicks(DWORD ticks) {
     state().desktop.ticks += ticks;
 }
 
+void advanceTicksOnRead(DWORD ticks, int count) {
+    state().desktop.tickStep = ticks;
+    state().desktop.tickStepReads = count > 0 ? count : 0;
+}
+
 void setDoubleClickTime(UINT milliseconds) {
     state().desktop.doubleClickTime = milliseconds;
 }

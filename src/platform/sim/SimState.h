@@ -23,6 +23,8 @@ struct Desktop {
     HWND foreground = nullptr;
     POINT cursor = {0, 0};
     DWORD ticks = 0;
+    DWORD tickStep = 0; // added before each of the next tickStepReads GetTickCount answers
+    int tickStepReads = 0;
     UINT doubleClickTime = 500;
     std::array<BYTE, 256> virtualKeys{};
     std::array<BYTE, 256> scanKeys{};

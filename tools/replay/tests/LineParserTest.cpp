@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <sstream>
+#include <vector>
 
 namespace zorreplay {
 namespace {
@@ -160,9 +161,42 @@ TEST(LineParserTest, RefusesEachMalformedFormWithItsLine) {
     }
 }
 
-TEST(LineParserTest, LongestLineIsAccepted) {
+// Every problem of a session with its line, as a check that goes on past each one finds them.
+std::vector<std::string> allErrors(const std::string& session) {
+    std::istringstream in(session);
+    SessionReader reader(in);
+    std::vector<std::string> errors;
+    for (SessionReader::Status status; (status = reader.next()) != SessionReader::End;)
+        if (status == SessionReader::Malformed)
+            errors.push_back(std::to_string(reader.line()) + ": " + reader.problem());
+    return errors;
+}
+
+// A line's length is counted without its ending, "\n" or "\r\n"; the check goes on at the
+// line after one that is too long.
+TEST(LineParserTest, LongestLineIsAcceptedWithEitherEnding) {
     const std::string padded = "poll" + std::string(kMaxLineLength - 4, ' ');
-    EXPECT_EQ(firstError(padded + "\n" + padded), "");
+    const std::string tooLong = padded + " ";
+    const std::string kTooLong = "expected a line of at most 4096 characters";
+    const std::string kJump =
+        "expected a command (cursor, down, up, vk, key, wheel, wait, tick, poll), got 'jump'";
+    const struct {
+        std::string session;
+        std::vector<std::string> errors;
+    } cases[] = {
+        {padded + "\n" + padded, {}},
+        {padded + "\r\n" + padded + "\r\n", {}},
+        {padded + "\r\n" + padded + "\r", {}},
+        {"poll\r\n" + tooLong + "\r\npoll", {"2: " + kTooLong}},
+        {tooLong + "\n", {"1: " + kTooLong}},
+        {padded + "x\r\n", {"1: " + kTooLong}},
+        {tooLong + std::string(9000, 'x') + "\npoll\r\njump\r\n",
+         {"1: " + kTooLong, "3: " + kJump}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(allErrors(c.session), c.errors) << c.session.substr(c.session.size() - 12);
+        EXPECT_EQ(firstError(c.session), c.errors.empty() ? "" : "s.session:" + c.errors[0]);
+    }
 }
 
 struct IntegerCase {

@@ -1,32 +1,19 @@
-// The input a session has set up so far, and the walk through a session file that builds it.
+// The walk through a session file that builds the input of each poll.
 #pragma once
 
 #include "Command.h"
+
+#include <ZORDll/replay/ZORReplay.h>
 
 #include <array>
 #include <bitset>
 #include <cstdint>
 #include <cstring>
 #include <iosfwd>
+#include <memory>
 #include <string>
 
 namespace zorreplay {
-
-// What the next poll reads. Everything but the wheel stays as set until changed.
-struct SessionState {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::array<std::uint8_t, 256> vk{}; // the virtual-key bytes GetKeyboardState answers
-    std::bitset<256> scan;              // the scan codes the keyboard device reports down
-    std::int32_t wheel = 0;             // the next poll's wheel turn, cleared by the poll
-    std::uint32_t tick = 0;             // GetTickCount, wrapping past 2^32
-    std::uint64_t elapsed = 0;          // milliseconds since the start, across wraps
-    std::uint64_t polls = 0;            // polls made, the current one included
-
-    // Applies any command but poll; returns why it cannot be applied, or an empty string.
-    std::string apply(const Command& command);
-    void wait(std::uint32_t ms);
-};
 
 // Calls visit(code) for each code whose byte differs between a and b.
 template <typename Visit>
@@ -42,15 +29,6 @@ void forEachDifference(const std::array<std::uint8_t, 256>& a,
     }
 }
 
-// Receives the polls of a walk.
-class SessionVisitor {
-public:
-    virtual void poll(const SessionState& input, std::uint64_t line) = 0;
-
-protected:
-    ~SessionVisitor() = default;
-};
-
 // Longest line a session file may have, in characters.
 constexpr std::size_t kMaxLineLength = 4096;
 
@@ -58,5 +36,34 @@ constexpr std::size_t kMaxLineLength = 4096;
 // fresh state and hands every poll to the visitor. Returns "NAME:LINE: expected ..." for the
 // first malformed line (the visitor has seen the polls before it), else an empty string.
 std::string walkSession(std::istream& in, const std::string& name, SessionVisitor& visitor);
+
+// The same walk, one poll at a time. After a malformed line it goes on with the next one, so
+// that a check can report every problem.
+class SessionReader {
+public:
+    enum Status { Poll, Malformed, End };
+
+    explicit SessionReader(std::istream& in);
+    ~SessionReader();
+    // Makes the next poll (state() and line() give its input and line) or reports the next
+    // malformed line (line() and problem()).
+    Status next();
+    const SessionState& state() const { return m_state; }
+    std::uint64_t line() const { return m_line; }
+    const std::string& problem() const { return m_problem; }
+
+private:
+    class LineReader;
+    Status readLine();
+
+    std::unique_ptr<LineReader> m_lines;
+    SessionState m_state;
+    std::uint64_t m_line = 0;
+    std::string m_problem;
+    std::uint32_t m_pollsLeft = 0; // of the current poll command
+    std::uint32_t m_every = 0;     // its wait after each poll
+    bool m_polled = false;         // a poll was made and its wheel and wait are still due
+    bool m_broken = false;         // reading failed: nothing more can be read
+};
 
 } // namespace zorreplay

@@ -1,0 +1,65 @@
+// zor_example_host: the README's minimal host as a Windows program. It opens a window, starts
+// the input module for it and runs the frame loop until the window is closed; the README's
+// sink prints every left click. Uses the Win32 API and the C library only.
+#include <windows.h>
+
+#include <stdio.h>
+
+bool start(HWND window, HINSTANCE instance); // the README's minimal host
+void everyFrame();
+
+namespace {
+
+LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DESTROY) {
+        ::PostQuitMessage(0);
+        return 0;
+    }
+    return ::DefWindowProcA(window, message, wParam, lParam);
+}
+
+HWND openWindow(HINSTANCE instance) {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = windowProc;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = "zor_example_host";
+    if (!::RegisterClassA(&windowClass))
+        return nullptr;
+    HWND window = ::CreateWindowA("zor_example_host", "ZORDll example: click in the window",
+                                  WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                                  640, 480, nullptr, nullptr, instance, nullptr);
+    if (window)
+        ::SetForegroundWindow(window);
+    return window;
+}
+
+// Handles what is queued; false once the window is gone.
+bool pumpMessages() {
+    MSG message;
+    while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT)
+            return false;
+        ::TranslateMessage(&message);
+        ::DispatchMessageA(&message);
+    }
+    return true;
+}
+
+} // namespace
+
+int main() {
+    const HINSTANCE instance = ::GetModuleHandleA(nullptr);
+    const HWND window = openWindow(instance);
+    if (!window || !start(window, instance)) {
+        fprintf(stderr, "zor_example_host: the %s could not be set up\n",
+                window ? "input module" : "window");
+        return 1;
+    }
+    setvbuf(stdout, nullptr, _IONBF, 0);
+    while (pumpMessages()) {
+        everyFrame();
+        ::Sleep(10); // about a hundred frames a second
+    }
+    return 0;
+}

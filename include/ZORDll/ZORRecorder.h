@@ -1,0 +1,98 @@
+// ZORDll::Recorder: records what an input device reads at every poll into a session file
+// (docs/session-format.md), which the replay library and zorreplay replay into the same
+// events. It uses the module's public interface only, and the C library and Win32 only, so
+// it links into a host of either Windows C++ ABI and into simulation builds.
+//
+//   ZORRecorder recorder(&sink);         // the host's own sink, which still gets every event
+//   init.pSink = recorder.Sink();        // the module reports to the recorder, which forwards
+//   device.Init(&init);
+//   if (recording)                       // the host's own switch
+//       recorder.Open("bug.session", &device, &keys);
+//   every frame: device.GainKeyBoardState(); ...; device.DealMouse(); recorder.Record();
+//
+// The module reads the tick count when it times a release, inside DealMouse; the recorder
+// reads it while the release is being delivered and writes the poll with a tick that gives
+// the same single or double click on replay. Start recording before the first click: a
+// release is timed against the previous one, which a replay of the file does not see.
+#pragma once
+
+#include <ZORDll/ZORInput.h>
+
+#include <stdio.h>
+
+class ZORRecorder {
+public:
+    // hostSink receives every event the module sends to Sink(); it may be null.
+    explicit ZORRecorder(ZORInputSink* hostSink = 0);
+    // Closes the file.
+    ~ZORRecorder();
+
+    // The sink to give the device in ZORInputInit::pSink.
+    ZORInputSink* Sink() { return &m_sink; }
+
+    // Starts recording into path (created, or emptied). The first lines name the replay's
+    // options: the device's move threshold and the system's double-click time. False, with
+    // Error() set, when the file cannot be written (EINVAL for a null path or device); a
+    // recording already open is closed first. keys may be null, as for the device.
+    bool Open(const char* path, const ZORInputDevice* device, const CKBManager* keys);
+    // Writes the poll that just ended; call once per frame, after DealMouse. Writes what
+    // changed since the previous poll, then "poll". False when nothing is open or the write
+    // failed (Error()).
+    bool Record();
+    // Ends the recording; false when the file could not be written completely.
+    bool Close();
+
+    bool IsOpen() const { return m_file != 0; }
+    // Polls written and events delivered since Open.
+    unsigned long Polls() const { return m_polls; }
+    unsigned long Events() const { return m_events; }
+    // The errno of the first failure since Open, 0 when there was none.
+    int Error() const { return m_error; }
+
+private:
+    // A button's releases as the module timed them and as the file will replay them.
+    struct Release {
+        bool seen;        // released during this poll
+        bool doubleClick; // and the module sent a double click with it
+        DWORD deliveredAt;
+        bool started; // a release has been written
+        DWORD last;   // the tick written for it
+    };
+
+    // Forwards the module's events to the host's sink and notes the releases.
+    class ForwardingSink : public ZORInputSink {
+    public:
+        explicit ForwardingSink(ZORRecorder& recorder) : m_recorder(recorder) {}
+        void OnInputMessage(unsigned int code, int value, unsigned int modifiers) override;
+
+    private:
+        ZORRecorder& m_recorder;
+    };
+
+    ZORRecorder(const ZORRecorder&);
+    ZORRecorder& operator=(const ZORRecorder&);
+
+    void Deliver(unsigned int code, int value, unsigned int modifiers);
+    DWORD PollTick();
+    bool ReplaysAlike(DWORD tick) const;
+    void WriteTick(DWORD tick);
+    void WriteCursor(const POINT& cursor);
+    void WriteVirtualKeys(const unsigned char* keys);
+    void WriteScanCodes(const char* state);
+    void Fail();
+
+    ForwardingSink m_sink;
+    ZORInputSink* m_hostSink;
+    const ZORInputDevice* m_device;
+    const CKBManager* m_keys;
+    FILE* m_file;
+    DWORD m_doubleClickTime;
+    bool m_started; // a poll has been written
+    DWORD m_tick;   // the tick written with the last poll
+    POINT m_cursor;
+    unsigned char m_virtualKeys[256];
+    bool m_scanDown[256];
+    Release m_left, m_right;
+    unsigned long m_polls, m_events;
+    int m_error;
+};

@@ -1,0 +1,165 @@
+#include <ZORDll/replay/ZORReplay.h>
+
+#include "SessionState.h"
+
+#include <TalUtil/KBManager.h>
+#include <ZORDll/sim/ZORSim.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace zorreplay {
+
+namespace {
+
+// A sink for the device that sets the module's release clocks; it ignores what it receives.
+class IgnoringSink final : public ZORInputSink {
+public:
+    void OnInputMessage(unsigned int, int, unsigned int) override {}
+};
+
+// The module keeps the tick of each button's last release for the whole process, so a
+// session replayed after another would time its first release against the other's last.
+// Releasing both buttons half the tick range away from the session's first poll makes the
+// first release of every session a single click, as the first one in a fresh process is.
+void setReleaseClocks(std::uint32_t firstTick) {
+    IgnoringSink sink;
+    CKBManager keys;
+    ZORInputDevice device;
+    ZORInputInit init;
+    init.hWnd = zorsim::createWindow();
+    init.hInstance = zorsim::instance();
+    init.pSink = &sink;
+    init.pKBManager = &keys;
+    device.Init(&init);
+    zorsim::setTickCount(firstTick + 0x80000000u);
+    for (const BYTE button : {BYTE(VK_LBUTTON), BYTE(VK_RBUTTON)}) {
+        zorsim::setVirtualKey(button, 0x80);
+        device.DealMouse();
+        zorsim::setVirtualKey(button, 0);
+        device.DealMouse();
+    }
+}
+
+// Notes the first poll's tick during the checking walk, and hands every poll on.
+class CheckingWalk final : public SessionVisitor {
+public:
+    explicit CheckingWalk(SessionVisitor* next) : m_next(next) {}
+    void poll(const SessionState& input, std::uint64_t line) override {
+        if (input.polls == 1)
+            firstTick = input.tick;
+        if (m_next)
+            m_next->poll(input, line);
+    }
+    std::uint32_t firstTick = 0;
+
+private:
+    SessionVisitor* m_next;
+};
+
+} // namespace
+
+std::string Problem::text() const {
+    return line == 0 ? message : file + ":" + std::to_string(line) + ": " + message;
+}
+
+Session::Session() = default;
+Session::~Session() = default;
+
+void Session::addProblem(std::uint64_t line, const std::string& message) {
+    if (m_problems.size() < kMaxProblems)
+        m_problems.push_back({m_path, line, message});
+    else
+        ++m_unlisted;
+}
+
+bool Session::open(const std::string& path, unsigned int doubleClickTime, SessionVisitor* check) {
+    m_path = path;
+    m_problems.clear();
+    m_unlisted = 0;
+    m_window = nullptr;
+    m_file.close();
+    m_file.clear();
+    m_file.open(path, std::ios::binary);
+    if (!m_file) {
+        addProblem(0, "cannot open " + path + ": " + std::strerror(errno));
+        return false;
+    }
+    CheckingWalk walk(check);
+    SessionReader reader(m_file);
+    for (SessionReader::Status status; (status = reader.next()) != SessionReader::End;) {
+        if (status == SessionReader::Poll)
+            walk.poll(reader.state(), reader.line());
+        else
+            addProblem(reader.line(), reader.problem());
+    }
+    if (!m_problems.empty())
+        return false;
+    m_file.clear();
+    if (!m_file.seekg(0)) {
+        addProblem(0, "cannot read " + path + " a second time: it must be a regular file");
+        return false;
+    }
+    zorsim::reset();
+    zorsim::setDoubleClickTime(doubleClickTime);
+    setReleaseClocks(walk.firstTick);
+    zorsim::reset();
+    zorsim::setDoubleClickTime(doubleClickTime);
+    m_window = zorsim::createWindow();
+    m_reader = std::make_unique<SessionReader>(m_file);
+    m_input = SessionState();
+    m_line = 0;
+    m_vk = {};
+    m_scan.reset();
+    return true;
+}
+
+bool Session::next() {
+    if (!m_reader)
+        return false;
+    switch (m_reader->next()) {
+    case SessionReader::Poll:
+        m_input = m_reader->state();
+        m_line = m_reader->line();
+        setDesktop();
+        return true;
+    case SessionReader::Malformed:
+        addProblem(m_reader->line(), m_reader->problem() + " (the file changed during the replay)");
+        break;
+    case SessionReader::End:
+        break;
+    }
+    m_reader.reset();
+    return false;
+}
+
+bool Session::step(ZORInputDevice& device) {
+    return step([&device] {
+        device.GainKeyBoardState();
+        device.DealMouse();
+    });
+}
+
+bool Session::run(ZORInputDevice& device) {
+    while (step(device)) {
+    }
+    return m_problems.empty();
+}
+
+void Session::setDesktop() {
+    zorsim::setCursorPos(m_input.x, m_input.y);
+    forEachDifference(m_input.vk, m_vk, [&](std::size_t vk) {
+        zorsim::setVirtualKey(static_cast<BYTE>(vk), m_input.vk[vk]);
+    });
+    m_vk = m_input.vk;
+    if (m_input.scan != m_scan)
+        for (std::size_t code = 0; code < m_scan.size(); ++code)
+            if (m_input.scan[code] != m_scan[code])
+                zorsim::setScanKey(static_cast<BYTE>(code), m_input.scan[code]);
+    m_scan = m_input.scan;
+    if (m_input.wheel != 0)
+        zorsim::turnWheel(m_input.wheel);
+    zorsim::setTickCount(m_input.tick);
+}
+
+} // namespace zorreplay

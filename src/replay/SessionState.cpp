@@ -1,0 +1,171 @@
+#include "SessionState.h"
+
+#include "LineParser.h"
+
+#include <istream>
+#include <limits>
+
+namespace zorreplay {
+
+namespace {
+
+void setKeys(std::array<std::uint8_t, 256>& bytes, const KeySet& keys, std::uint8_t value) {
+    for (const std::uint8_t vk : keys)
+        bytes[vk] = value;
+}
+
+} // namespace
+
+// Reads lines into a fixed buffer, so that no line can make the reader grow. A line is
+// counted without its ending, "\n" or "\r\n".
+class SessionReader::LineReader {
+public:
+    enum Status { Line, End, TooLong, Broken };
+
+    explicit LineReader(std::istream& in) : m_in(in) {}
+
+    Status next(std::string_view& line) {
+        m_in.getline(m_buffer.data(), static_cast<std::streamsize>(m_buffer.size()));
+        if (m_in.bad())
+            return Broken;
+        const bool ended = m_in.eof();
+        if (m_in.fail())
+            return ended ? End : skipRest();
+        const auto read = static_cast<std::size_t>(m_in.gcount());
+        std::size_t length = ended ? read : read - 1;
+        if (length > 0 && m_buffer[length - 1] == '\r')
+            --length;
+        if (length > kMaxLineLength)
+            return TooLong;
+        line = std::string_view(m_buffer.data(), length);
+        return Line;
+    }
+
+private:
+    // Moves past the rest of a line too long for the buffer.
+    Status skipRest() {
+        m_in.clear();
+        m_in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+        return m_in.bad() ? Broken : TooLong;
+    }
+
+    std::istream& m_in;
+    std::array<char, kMaxLineLength + 2> m_buffer; // the longest line, its '\r' and a NUL
+};
+
+SessionReader::SessionReader(std::istream& in) : m_lines(std::make_unique<LineReader>(in)) {}
+
+SessionReader::~SessionReader() = default;
+
+SessionReader::Status SessionReader::next() {
+    if (m_polled) {
+        m_state.wheel = 0; // the wheel turn belongs to one poll
+        m_state.wait(m_every);
+        m_polled = false;
+    }
+    if (m_pollsLeft == 0) {
+        const Status status = readLine();
+        if (status != Poll)
+            return status;
+    }
+    --m_pollsLeft;
+    ++m_state.polls;
+    m_polled = true;
+    return Poll;
+}
+
+// Reads and applies lines up to the next poll command (Poll: its polls are now due) or the
+// next malformed line.
+SessionReader::Status SessionReader::readLine() {
+    for (;;) {
+        std::string_view text;
+        const LineReader::Status status = m_broken ? LineReader::End : m_lines->next(text);
+        if (status == LineReader::End)
+            return End;
+        m_broken = status == LineReader::Broken;
+        ++m_line;
+        if (status != LineReader::Line) {
+            m_problem =
+                status == LineReader::TooLong
+                    ? "expected a line of at most " + std::to_string(kMaxLineLength) + " characters"
+                    : "the file could not be read";
+            return Malformed;
+        }
+        ParsedLine parsed = parseLine(text);
+        if (parsed.kind == ParsedLine::Error) {
+            m_problem = std::move(parsed.error);
+            return Malformed;
+        }
+        if (parsed.kind == ParsedLine::Blank)
+            continue;
+        if (parsed.command.verb == Verb::Poll) {
+            m_pollsLeft = parsed.command.count;
+            m_every = parsed.command.ms;
+            return Poll;
+        }
+        m_problem = m_state.apply(parsed.command);
+        if (!m_problem.empty())
+            return Malformed;
+    }
+}
+
+std::string SessionState::apply(const Command& command) {
+    switch (command.verb) {
+    case Verb::Cursor:
+        x = command.x;
+        y = command.y;
+        break;
+    case Verb::Down:
+        setKeys(vk, command.keys, 0x80);
+        break;
+    case Verb::Up:
+        setKeys(vk, command.keys, 0);
+        break;
+    case Verb::SetVk:
+        vk[command.vk] = command.value;
+        break;
+    case Verb::KeyDown:
+        scan |= command.keys.bits();
+        break;
+    case Verb::KeyUp:
+        scan &= ~command.keys.bits();
+        break;
+    case Verb::Wheel:
+        wheel = command.wheel;
+        break;
+    case Verb::Wait:
+        wait(command.ms);
+        break;
+    case Verb::Tick:
+        if (command.ms < tick)
+            return "expected a tick of at least " + std::to_string(tick) +
+                   ", the current one (wait wraps past 2^32), got " + std::to_string(command.ms);
+        wait(command.ms - tick);
+        break;
+    case Verb::Poll:
+        break;
+    }
+    return {};
+}
+
+void SessionState::wait(std::uint32_t ms) {
+    tick += ms; // unsigned: wraps past 2^32 like the real tick count
+    elapsed += ms;
+}
+
+std::string walkSession(std::istream& in, const std::string& name, SessionVisitor& visitor) {
+    SessionReader reader(in);
+    for (;;) {
+        switch (reader.next()) {
+        case SessionReader::Poll:
+            visitor.poll(reader.state(), reader.line());
+            break;
+        case SessionReader::Malformed:
+            return name + ":" + std::to_string(reader.line()) + ": " + reader.problem();
+        case SessionReader::End:
+            return {};
+        }
+    }
+}
+
+} // namespace zorreplay

@@ -1,0 +1,183 @@
+// zorrecord: records the input the module reads in a window of its own into a session file,
+// for zorreplay and the replay library. Windows only; the Win32 API and the C library only.
+//   zorrecord [--precision N] [--seconds S] SESSION-FILE
+// Records until the window is closed, Esc is pressed in it or S seconds have passed, then
+// prints how many polls and events it saw. Exit status: 0 recorded, 1 the recording or the
+// window failed, 2 the command line is wrong.
+#include <TalUtil/KBManager.h>
+#include <ZORDll/ZORInput.h>
+#include <ZORDll/ZORRecorder.h>
+
+#include <errno.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+const char kUsage[] = "usage: zorrecord [--precision N] [--seconds S] SESSION-FILE\n";
+constexpr DWORD kPollMs = 5;    // the frame loop's period
+constexpr DWORD kTitleMs = 250; // how often the window's title shows the counts
+
+struct Options {
+    int precision = 0;
+    long seconds = 0; // 0: until the window is closed
+    const char* path = nullptr;
+};
+
+bool parseNumber(const char* text, long min, long max, long& out) {
+    char* end = nullptr;
+    errno = 0;
+    const long value = strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || value < min || value > max)
+        return false;
+    out = value;
+    return true;
+}
+
+bool parseOptions(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        long value = 0;
+        const bool precision = !strcmp(argv[i], "--precision");
+        if ((precision || !strcmp(argv[i], "--seconds")) && i + 1 < argc &&
+            parseNumber(argv[i + 1], precision ? INT_MIN : 0, precision ? INT_MAX : 86400, value)) {
+            if (precision)
+                options.precision = static_cast<int>(value);
+            else
+                options.seconds = value;
+            ++i;
+        } else if (argv[i][0] != '-' && !options.path) {
+            options.path = argv[i];
+        } else {
+            return false;
+        }
+    }
+    return options.path != nullptr;
+}
+
+LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_KEYDOWN && wParam == VK_ESCAPE) {
+        ::DestroyWindow(window);
+        return 0;
+    }
+    if (message == WM_DESTROY) {
+        ::PostQuitMessage(0);
+        return 0;
+    }
+    return ::DefWindowProcA(window, message, wParam, lParam);
+}
+
+HWND openWindow(HINSTANCE instance) {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = windowProc;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    windowClass.lpszClassName = "zorrecord";
+    if (!::RegisterClassA(&windowClass))
+        return nullptr;
+    HWND window =
+        ::CreateWindowA("zorrecord", "zorrecord", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT,
+                        CW_USEDEFAULT, 640, 480, nullptr, nullptr, instance, nullptr);
+    if (window)
+        ::SetForegroundWindow(window);
+    return window;
+}
+
+// Handles what is queued; false once the window is gone.
+bool pumpMessages() {
+    MSG message;
+    while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT)
+            return false;
+        ::TranslateMessage(&message);
+        ::DispatchMessageA(&message);
+    }
+    return true;
+}
+
+void showCounts(HWND window, const ZORRecorder& recorder) {
+    char title[96]; // room for two 20-digit counts
+    sprintf(title, "zorrecord: %lu polls, %lu events (Esc stops)", recorder.Polls(),
+            recorder.Events());
+    ::SetWindowTextA(window, title);
+}
+
+// The frame loop: a poll every few milliseconds, until the window is closed (true) or the
+// time is up or a write failed (false for the failed write).
+bool record(HWND window, ZORInputDevice& input, ZORRecorder& recorder, long seconds) {
+    const DWORD start = ::GetTickCount();
+    DWORD lastTitle = start;
+    while (pumpMessages()) {
+        const DWORD now = ::GetTickCount();
+        if (seconds > 0 && now - start >= static_cast<DWORD>(seconds) * 1000)
+            break;
+        input.GainKeyBoardState();
+        input.DealMouse();
+        if (!recorder.Record())
+            return false;
+        if (now - lastTitle >= kTitleMs) {
+            showCounts(window, recorder);
+            lastTitle = now;
+        }
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, kPollMs, QS_ALLINPUT);
+    }
+    return true;
+}
+
+bool startInput(ZORInputDevice& input, ZORRecorder& recorder, CKBManager& keys, HWND window,
+                HINSTANCE instance, int precision) {
+    ZORInputInit init;
+    init.hWnd = window;
+    init.hInstance = instance;
+    init.bKeyboard = 1;
+    init.bMouse = 1;
+    init.pSink = recorder.Sink();
+    init.pKBManager = &keys;
+    init.nMousePrecision = precision;
+    return input.Init(&init) == 0;
+}
+
+int finish(const Options& options, ZORRecorder& recorder, bool recorded) {
+    const bool closed = recorder.Close();
+    if (!recorded || !closed) {
+        fprintf(stderr, "zorrecord: cannot write %s: %s\n", options.path,
+                strerror(recorder.Error()));
+        return 1;
+    }
+    printf("zorrecord: %lu polls, %lu events recorded into %s\n", recorder.Polls(),
+           recorder.Events(), options.path);
+    printf("Replay with: zorreplay --precision %d --double-click %u %s\n", options.precision,
+           ::GetDoubleClickTime(), options.path);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parseOptions(argc, argv, options)) {
+        fputs(kUsage, stderr);
+        return 2;
+    }
+    const HINSTANCE instance = ::GetModuleHandleA(nullptr);
+    const HWND window = openWindow(instance);
+    CKBManager keys;
+    ZORRecorder recorder;
+    ZORInputDevice input;
+    if (!window || !startInput(input, recorder, keys, window, instance, options.precision)) {
+        fprintf(stderr, "zorrecord: the %s could not be set up\n",
+                window ? "input module" : "window");
+        return 1;
+    }
+    if (!recorder.Open(options.path, &input, &keys)) {
+        fprintf(stderr, "zorrecord: cannot write %s: %s\n", options.path,
+                strerror(recorder.Error()));
+        return 1;
+    }
+    printf("zorrecord: recording into %s; close the window or press Esc to stop\n", options.path);
+    fflush(stdout);
+    const bool recorded = record(window, input, recorder, options.seconds);
+    return finish(options, recorder, recorded);
+}
