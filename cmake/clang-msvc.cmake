@@ -6,8 +6,9 @@
 # (mingw-w64's headers and import libraries), libstdc++'s headers for header-only needs such
 # as <cstring>, but no C++ runtime library and no C runtime start-up code. So the code built
 # with it throws no exceptions, has no RTTI, runs no static constructors and names its own
-# entry point; ZORDLL_NO_CXX_RUNTIME tells the build to supply the one runtime function the
-# module needs (operator delete, called by deleting destructors).
+# entry point. ZORDLL_BARE_RUNTIME tells the build so: the module then supplies the one
+# runtime function it needs (operator delete, called by deleting destructors), and programs
+# get an entry point of their own.
 set(CMAKE_SYSTEM_NAME Windows)
 string(REGEX REPLACE "-.*" "" CMAKE_SYSTEM_PROCESSOR ${ZORDLL_MINGW_TRIPLET})
 set(zordll_mingw_root /usr/${ZORDLL_MINGW_TRIPLET})
@@ -17,19 +18,21 @@ set(CMAKE_CXX_COMPILER_TARGET ${CMAKE_SYSTEM_PROCESSOR}-pc-windows-msvc)
 set(CMAKE_RC_COMPILER llvm-rc)
 set(CMAKE_AR llvm-ar)
 set(CMAKE_RANLIB llvm-ranlib)
-set(ZORDLL_NO_CXX_RUNTIME ON)
+set(ZORDLL_BARE_RUNTIME ON)
 
-# mingw-w64's headers expect a GNU compiler (__GNUC__) and, on i686, _X86_; printf and the
-# rest of stdio are msvcrt's own, not mingw-w64's replacements from its static library.
-# The search order is g++'s: clang's own headers, libstdc++'s, then mingw-w64's, so that
-# libstdc++'s <cstdlib> and the like find the C headers after them (#include_next).
+# mingw-w64's headers expect a GNU compiler (__GNUC__) and, on i686, _X86_. The headers are
+# searched in this order: clang's own, mingw-w64's, then libstdc++'s. So the C headers
+# (<stdio.h>) are the system's and declare msvcrt.dll's printf; libstdc++'s headers serve
+# header-only needs (<cstring>, <cstdint>, <type_traits>), but any of them turns on mingw-w64's
+# own printf, which lives in a library this toolchain does not link: code that prints includes
+# <stdio.h>, not <cstdio>. The wrappers that find their C header with #include_next
+# (<cstdlib>, <cmath>) do not work in this order: include <stdlib.h> and <math.h>.
 file(GLOB zordll_libstdcxx_dirs LIST_DIRECTORIES true
      /usr/lib/gcc/${ZORDLL_MINGW_TRIPLET}/*-win32/include/c++)
 list(GET zordll_libstdcxx_dirs 0 zordll_libstdcxx)
 set(zordll_msvc_flags "-fms-extensions -fgnuc-version=12 -fno-exceptions -fno-rtti"
-    " -D__USE_MINGW_ANSI_STDIO=0"
-    " -idirafter ${zordll_libstdcxx} -idirafter ${zordll_libstdcxx}/${ZORDLL_MINGW_TRIPLET}"
-    " -idirafter ${zordll_mingw_root}/include")
+    " -D__USE_MINGW_ANSI_STDIO=0 -idirafter ${zordll_mingw_root}/include"
+    " -idirafter ${zordll_libstdcxx} -idirafter ${zordll_libstdcxx}/${ZORDLL_MINGW_TRIPLET}")
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL i686)
   list(APPEND zordll_msvc_flags " -D_X86_")
 else()

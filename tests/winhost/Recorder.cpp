@@ -4,17 +4,17 @@ namespace winhost {
 
 Recorder::~Recorder() {
     if (m_file)
-        std::fclose(m_file);
+        fclose(m_file);
 }
 
-bool Recorder::open(const std::string& path, int precision, unsigned int doubleClickTime) {
-    m_file = std::fopen(path.c_str(), "wb");
+bool Recorder::open(const char* path, int precision, unsigned int doubleClickTime) {
+    m_file = fopen(path, "wb");
     if (!m_file)
         return false;
-    std::fprintf(m_file,
-                 "# Recorded by zor_testhost. Replay with:\n"
-                 "#   zorreplay --precision %d --double-click %u FILE\n",
-                 precision, doubleClickTime);
+    fprintf(m_file,
+            "# Recorded by zor_testhost. Replay with:\n"
+            "#   zorreplay --precision %d --double-click %u FILE\n",
+            precision, doubleClickTime);
     return true;
 }
 
@@ -27,17 +27,17 @@ void Recorder::record(const ZORInputDevice& device, const CKBManager& keys, DWOR
     recordScanCodes(device.GetKeyStatePtr());
     const LONG wheel = device.GetMousePos(nullptr)->z;
     if (wheel != 0)
-        std::fprintf(m_file, "wheel %ld\n", static_cast<long>(wheel));
-    std::fputs("poll\n", m_file);
-    std::fflush(m_file);
+        fprintf(m_file, "wheel %ld\n", static_cast<long>(wheel));
+    fputs("poll\n", m_file);
+    fflush(m_file);
 }
 
 // The first poll sets the tick count; later ones advance it, wrapping like the real one.
 void Recorder::recordTick(DWORD tick) {
     if (!m_started)
-        std::fprintf(m_file, "tick %lu\n", static_cast<unsigned long>(tick));
+        fprintf(m_file, "tick %lu\n", static_cast<unsigned long>(tick));
     else if (tick != m_tick)
-        std::fprintf(m_file, "wait %lu\n", static_cast<unsigned long>(DWORD(tick - m_tick)));
+        fprintf(m_file, "wait %lu\n", static_cast<unsigned long>(DWORD(tick - m_tick)));
     m_started = true;
     m_tick = tick;
 }
@@ -45,8 +45,7 @@ void Recorder::recordTick(DWORD tick) {
 void Recorder::recordCursor(const POINT& cursor) {
     if (cursor.x == m_cursor.x && cursor.y == m_cursor.y)
         return;
-    std::fprintf(m_file, "cursor %ld %ld\n", static_cast<long>(cursor.x),
-                 static_cast<long>(cursor.y));
+    fprintf(m_file, "cursor %ld %ld\n", static_cast<long>(cursor.x), static_cast<long>(cursor.y));
     m_cursor = cursor;
 }
 
@@ -54,7 +53,7 @@ void Recorder::recordVirtualKeys(const unsigned char* keys) {
     for (int vk = 1; vk < 256; ++vk) {
         if (keys[vk] == m_virtualKeys[vk])
             continue;
-        std::fprintf(m_file, "vk 0x%02X 0x%02X\n", vk, keys[vk]);
+        fprintf(m_file, "vk 0x%02X 0x%02X\n", vk, keys[vk]);
         m_virtualKeys[vk] = keys[vk];
     }
 }
@@ -64,7 +63,7 @@ void Recorder::recordScanCodes(const char* state) {
         const bool down = (state[code] & 0x80) != 0;
         if (down == m_scanDown[code])
             continue;
-        std::fprintf(m_file, "key %s 0x%02X\n", down ? "down" : "up", code);
+        fprintf(m_file, "key %s 0x%02X\n", down ? "down" : "up", code);
         m_scanDown[code] = down;
     }
 }

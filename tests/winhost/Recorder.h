@@ -8,8 +8,7 @@
 
 #include <TalUtil/KBManager.h>
 
-#include <cstdio>
-#include <string>
+#include <stdio.h>
 
 namespace winhost {
 
@@ -21,7 +20,7 @@ public:
     Recorder& operator=(const Recorder&) = delete;
 
     // Starts a recording; false when the file cannot be written.
-    bool open(const std::string& path, int precision, unsigned int doubleClickTime);
+    bool open(const char* path, int precision, unsigned int doubleClickTime);
     // Writes one poll from what the device and the keyboard manager hold after it.
     void record(const ZORInputDevice& device, const CKBManager& keys, DWORD tick);
 
@@ -31,7 +30,7 @@ private:
     void recordScanCodes(const char* state);
     void recordTick(DWORD tick);
 
-    std::FILE* m_file = nullptr;
+    FILE* m_file = nullptr;
     bool m_started = false;
     POINT m_cursor = {0, 0};
     unsigned char m_virtualKeys[256] = {};
