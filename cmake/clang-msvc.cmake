@@ -29,6 +29,10 @@ set(ZORDLL_BARE_RUNTIME ON)
 # (<cstdlib>, <cmath>) do not work in this order: include <stdlib.h> and <math.h>.
 file(GLOB zordll_libstdcxx_dirs LIST_DIRECTORIES true
      /usr/lib/gcc/${ZORDLL_MINGW_TRIPLET}/*-win32/include/c++)
+if(NOT zordll_libstdcxx_dirs)
+  message(FATAL_ERROR "no libstdc++ headers for ${ZORDLL_MINGW_TRIPLET}: install the "
+                      "mingw-w64 g++ packages (g++-mingw-w64-i686, g++-mingw-w64-x86-64)")
+endif()
 list(GET zordll_libstdcxx_dirs 0 zordll_libstdcxx)
 set(zordll_msvc_flags "-fms-extensions -fgnuc-version=12 -fno-exceptions -fno-rtti"
     " -D__USE_MINGW_ANSI_STDIO=0 -idirafter ${zordll_mingw_root}/include"
