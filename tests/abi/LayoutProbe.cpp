@@ -32,8 +32,9 @@ struct DocumentedMousePos {
 // module support it for classes without virtual bases.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-#define SAME_OFFSET(actual, documented, field)                                                   \
-    static_assert(offsetof(actual, field) == offsetof(documented, field), #field " is out of place")
+#define SAME_OFFSET(actual, documented, field)                                                     \
+    static_assert(offsetof(actual, field) == offsetof(documented, field), #field " is out of "     \
+                                                                                 "place")
 SAME_OFFSET(ZORInputInit, DocumentedInit, dwVersion);
 SAME_OFFSET(ZORInputInit, DocumentedInit, hWnd);
 SAME_OFFSET(ZORInputInit, DocumentedInit, hInstance);
