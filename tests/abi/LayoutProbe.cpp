@@ -33,8 +33,7 @@ struct DocumentedMousePos {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 #define SAME_OFFSET(actual, documented, field)                                                     \
-    static_assert(offsetof(actual, field) == offsetof(documented, field), #field " is out of "     \
-                                                                                 "place")
+    static_assert(offsetof(actual, field) == offsetof(documented, field), "misplaced: " #field)
 SAME_OFFSET(ZORInputInit, DocumentedInit, dwVersion);
 SAME_OFFSET(ZORInputInit, DocumentedInit, hWnd);
 SAME_OFFSET(ZORInputInit, DocumentedInit, hInstance);
