@@ -6,9 +6,9 @@
 # (mingw-w64's headers and import libraries), libstdc++'s headers for header-only needs such
 # as <cstring>, but no C++ runtime library and no C runtime start-up code. So the code built
 # with it throws no exceptions, has no RTTI, runs no static constructors and names its own
-# entry point. ZORDLL_BARE_RUNTIME tells the build so: the module then supplies the one
-# runtime function it needs (operator delete, called by deleting destructors), and programs
-# get an entry point of their own.
+# entry point. ZORDLL_BARE_RUNTIME tells the build so: it then supplies the one runtime
+# function the module and the test programs need (operator delete, called by deleting
+# destructors), and gives the programs an entry point of their own.
 set(CMAKE_SYSTEM_NAME Windows)
 string(REGEX REPLACE "-.*" "" CMAKE_SYSTEM_PROCESSOR ${ZORDLL_MINGW_TRIPLET})
 set(zordll_mingw_root /usr/${ZORDLL_MINGW_TRIPLET})
@@ -41,7 +41,8 @@ if(CMAKE_SYSTEM_PROCESSOR STREQUAL i686)
   list(APPEND zordll_msvc_flags " -D_X86_")
 else()
   # What g++ predefines for its 128-bit integer, which libstdc++'s configuration expects.
-  list(APPEND zordll_msvc_flags " -D__GLIBCXX_TYPE_INT_N_0=__int128 -D__GLIBCXX_BITSIZE_INT_N_0=128")
+  list(APPEND zordll_msvc_flags
+       " -D__GLIBCXX_TYPE_INT_N_0=__int128 -D__GLIBCXX_BITSIZE_INT_N_0=128")
 endif()
 string(CONCAT CMAKE_CXX_FLAGS_INIT ${zordll_msvc_flags})
 
