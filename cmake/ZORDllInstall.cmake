@@ -43,6 +43,11 @@ install(FILES ${PROJECT_BINARY_DIR}/zordll.pc DESTINATION ${zordll_pc_dir})
 
 set(zordll_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/ZORDll)
 install(EXPORT ZORDllTargets NAMESPACE ZORDll:: DESTINATION ${zordll_cmake_dir})
+if(ZORDLL_MSVC_ABI)
+  set(zordll_cxx_abi msvc)
+else()
+  set(zordll_cxx_abi itanium)
+endif()
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/ZORDllConfig.cmake.in
   ${PROJECT_BINARY_DIR}/ZORDllConfig.cmake INSTALL_DESTINATION ${zordll_cmake_dir})
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/ZORDllConfigVersion.cmake

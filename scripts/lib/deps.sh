@@ -46,6 +46,10 @@ require_windows_tools() {
     command -v Xvfb >/dev/null || missing+=(xvfb)
     command -v xdotool >/dev/null || missing+=(xdotool)
     command -v python3 >/dev/null || missing+=(python3)
+    # The MSVC-ABI builds: clang (see require_linux_tools), lld-link and the LLVM tools.
+    command -v clang++ >/dev/null || missing+=(clang)
+    command -v lld-link >/dev/null || missing+=(lld)
+    command -v llvm-readobj >/dev/null || missing+=(llvm)
     [ ${#missing[@]} = 0 ] && return 0
     if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
         if [ "$(id -u)" = 0 ]; then

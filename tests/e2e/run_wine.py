@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
-"""Runs a Windows console program under Wine on the end-to-end suite's desktop (Xvfb, the
-suite's prefix and a wineserver of its own) and passes on its output; fails when the program
-fails or the desktop cannot be brought up."""
+"""Runs one Windows program under Wine on the end-to-end suite's desktop (Xvfb, the suite's
+prefix and a wineserver of its own) and passes on its output.
+
+  run_wine.py --bits 32 --prefix DIR --logs DIR PROGRAM.exe [ARGUMENTS...]
+
+ZORDLL_E2E_WINEPREFIX, when set, overrides --prefix. Exit status 0 when the program
+succeeded, 1 when it failed or the desktop could not be brought up."""
 
 import argparse
 import os
@@ -12,23 +16,24 @@ from desktop import Desktop, SetupError, WINE_LOADERS, missing_tools  # noqa: E4
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__)
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--bits", type=int, choices=(32, 64), required=True)
-    parser.add_argument("--prefix", required=True)
-    parser.add_argument("--logs", required=True)
-    parser.add_argument("program")
+    parser.add_argument("--prefix", required=True, help="Wine prefix, created when missing")
+    parser.add_argument("--logs", required=True, help="directory for the desktop's logs")
+    parser.add_argument("program", nargs=argparse.REMAINDER)
     args = parser.parse_args()
     missing = missing_tools(args.bits)
     if missing:
         print("\n".join(missing), file=sys.stderr)
         return 1
-    desktop = Desktop(args.prefix, args.logs)
+    desktop = Desktop(os.environ.get("ZORDLL_E2E_WINEPREFIX") or args.prefix, args.logs)
     try:
         desktop.start()
-        print(desktop.run([WINE_LOADERS[args.bits], args.program], 120), end="")
+        print(desktop.run([WINE_LOADERS[args.bits], *args.program], 120), end="")
         return 0
-    except SetupError as error:
-        print(error, file=sys.stderr)
+    except (SetupError, OSError) as problem:
+        print(f"FAIL: {problem}", file=sys.stderr)
         return 1
     finally:
         desktop.stop()

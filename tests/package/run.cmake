@@ -3,7 +3,9 @@
 # with find_package through CMAKE_PREFIX_PATH, and the same consumer built with pkg-config
 # alone, both run. For Windows builds TOOLCHAIN_FILE is the toolchain file the module was
 # built with and the consumers run under Wine through RUN_WINE (python, script, arguments,
-# separated by "|").
+# separated by "|"). Optional: CONSUMER_DIR, another consumer project, built with CMake only;
+# OTHER_ABI_TOOLCHAIN, a toolchain file of the other C++ ABI, whose hosts the package must
+# refuse.
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(NOT result EQUAL 0)
@@ -23,6 +25,9 @@ endfunction()
 
 set(prefix ${WORK_DIR}/prefix)
 set(consumer_source ${CMAKE_CURRENT_LIST_DIR})
+if(CONSUMER_DIR)
+  set(consumer_source ${CONSUMER_DIR})
+endif()
 file(REMOVE_RECURSE ${WORK_DIR})
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 
@@ -49,33 +54,35 @@ else()
 endif()
 
 # pkg-config alone, as a build without CMake uses it: only the installed package's file.
-file(READ ${prefix}/include/ZORDll/ZORVersion.h version_header)
-string(REGEX MATCH "ZORDLL_VERSION_STRING \"([0-9.]+)\"" _ "${version_header}")
-set(header_version "${CMAKE_MATCH_1}")
-set(ENV{PKG_CONFIG_LIBDIR} ${prefix}/lib/pkgconfig)
-set(ENV{PKG_CONFIG_PATH} "")
-execute_process(COMMAND pkg-config --cflags --libs zordll OUTPUT_VARIABLE flags
-                RESULT_VARIABLE result OUTPUT_STRIP_TRAILING_WHITESPACE)
-execute_process(COMMAND pkg-config --modversion zordll OUTPUT_VARIABLE pc_version
-                OUTPUT_STRIP_TRAILING_WHITESPACE)
-if(NOT result EQUAL 0 OR NOT pc_version STREQUAL header_version)
-  message(FATAL_ERROR "pkg-config zordll: ${result}, version '${pc_version}', "
-                      "header '${header_version}'")
-endif()
-separate_arguments(flags UNIX_COMMAND "${flags}")
-set(pc_dir ${WORK_DIR}/pkgconfig)
-file(MAKE_DIRECTORY ${pc_dir})
-set(compile ${CXX_COMPILER} -std=c++17 -Wall -Wextra -Wnon-virtual-dtor -Werror
-            -DZORDLL_PACKAGE_VERSION="${header_version}")
-if(TOOLCHAIN_FILE)
-  file(COPY ${prefix}/bin/ DESTINATION ${pc_dir} FILES_MATCHING PATTERN "*.dll")
-  run(${compile} ${consumer_source}/WinConsumer.cpp ${flags} -static-libgcc -static-libstdc++
-      -o ${pc_dir}/consumer.exe)
-  run_consumer(${pc_dir}/consumer.exe)
-else()
-  run(${compile} ${consumer_source}/SimConsumer.cpp ${flags} -Wl,-rpath,${prefix}/lib
-      -o ${pc_dir}/consumer)
-  run_consumer(${pc_dir}/consumer)
+if(NOT CONSUMER_DIR)
+  file(READ ${prefix}/include/ZORDll/ZORVersion.h version_header)
+  string(REGEX MATCH "ZORDLL_VERSION_STRING \"([0-9.]+)\"" _ "${version_header}")
+  set(header_version "${CMAKE_MATCH_1}")
+  set(ENV{PKG_CONFIG_LIBDIR} ${prefix}/lib/pkgconfig)
+  set(ENV{PKG_CONFIG_PATH} "")
+  execute_process(COMMAND pkg-config --cflags --libs zordll OUTPUT_VARIABLE flags
+                  RESULT_VARIABLE result OUTPUT_STRIP_TRAILING_WHITESPACE)
+  execute_process(COMMAND pkg-config --modversion zordll OUTPUT_VARIABLE pc_version
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT result EQUAL 0 OR NOT pc_version STREQUAL header_version)
+    message(FATAL_ERROR "pkg-config zordll: ${result}, version '${pc_version}', "
+                        "header '${header_version}'")
+  endif()
+  separate_arguments(flags UNIX_COMMAND "${flags}")
+  set(pc_dir ${WORK_DIR}/pkgconfig)
+  file(MAKE_DIRECTORY ${pc_dir})
+  set(compile ${CXX_COMPILER} -std=c++17 -Wall -Wextra -Wnon-virtual-dtor -Werror
+              -DZORDLL_PACKAGE_VERSION="${header_version}")
+  if(TOOLCHAIN_FILE)
+    file(COPY ${prefix}/bin/ DESTINATION ${pc_dir} FILES_MATCHING PATTERN "*.dll")
+    run(${compile} ${consumer_source}/WinConsumer.cpp ${flags} -static-libgcc -static-libstdc++
+        -o ${pc_dir}/consumer.exe)
+    run_consumer(${pc_dir}/consumer.exe)
+  else()
+    run(${compile} ${consumer_source}/SimConsumer.cpp ${flags} -Wl,-rpath,${prefix}/lib
+        -o ${pc_dir}/consumer)
+    run_consumer(${pc_dir}/consumer)
+  endif()
 endif()
 
 # A host asking for another major version must not get this one.
@@ -84,4 +91,14 @@ execute_process(COMMAND ${CMAKE_COMMAND} -S ${consumer_source} -B ${WORK_DIR}/bu
                 RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE errors)
 if(result EQUAL 0 OR NOT errors MATCHES "ZORDll")
   message(FATAL_ERROR "find_package(ZORDll 2.0) accepted version 1:\n${errors}")
+endif()
+
+# A host compiled for the other C++ ABI must not get this package.
+if(OTHER_ABI_TOOLCHAIN)
+  execute_process(COMMAND ${CMAKE_COMMAND} -S ${consumer_source} -B ${WORK_DIR}/build3
+                  -DCMAKE_PREFIX_PATH=${prefix} --toolchain ${OTHER_ABI_TOOLCHAIN}
+                  RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE errors)
+  if(result EQUAL 0 OR NOT errors MATCHES "built for [a-z]+ C\\+\\+ hosts")
+    message(FATAL_ERROR "a host of the other C++ ABI accepted the package:\n${errors}")
+  endif()
 endif()

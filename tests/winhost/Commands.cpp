@@ -4,52 +4,102 @@
 #include "Output.h"
 #include "Window.h"
 
-#include <cstdio>
-#include <cstring>
-#include <sstream>
-#include <vector>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 namespace winhost {
 
 namespace {
 
-using Args = std::istringstream;
+constexpr char kBlanks[] = " \t";
+constexpr char kOtherSuffix[] = "-other";
 
-// Scan codes given in hexadecimal; false when any is not a byte.
-bool readScanCodes(Args& args, std::vector<unsigned char>& codes) {
-    unsigned int code = 0;
-    while (args >> std::hex >> code) {
-        if (code > 0xFF)
-            return false;
-        codes.push_back(static_cast<unsigned char>(code));
-    }
-    return args.eof();
+// One word of a command line, not terminated: it ends where a blank or the line does.
+struct Word {
+    const char* text;
+    size_t length;
+};
+
+bool same(const Word& word, const char* text) {
+    return strlen(text) == word.length && !strncmp(word.text, text, word.length);
 }
 
+// The words of a command line, one at a time.
+class Args {
+public:
+    explicit Args(const char* line) : m_next(line) {}
+
+    // False at the end of the line.
+    bool next(Word& word) {
+        m_next += strspn(m_next, kBlanks);
+        if (*m_next == '\0')
+            return false;
+        word = {m_next, strcspn(m_next, kBlanks)};
+        m_next += word.length;
+        return true;
+    }
+
+private:
+    const char* m_next;
+};
+
+// A scan code in hexadecimal; false when the word is not a byte.
+bool parseScanCode(const Word& word, unsigned char& code) {
+    char* end = nullptr;
+    const unsigned long value = strtoul(word.text, &end, 16);
+    if (end != word.text + word.length || value > 0xFF)
+        return false;
+    code = static_cast<unsigned char>(value);
+    return true;
+}
+
+// The rest of the line as scan codes; false when any is not a byte.
+struct ScanCodes {
+    unsigned char codes[256];
+    int count = 0;
+
+    bool read(Args& args) {
+        Word word;
+        while (args.next(word))
+            if (count == 256 || !parseScanCode(word, codes[count++]))
+                return false;
+        return true;
+    }
+};
+
 void isKeyDown(Host& host, Args& args) {
-    std::vector<unsigned char> codes;
-    if (!readScanCodes(args, codes))
+    ScanCodes keys;
+    if (!keys.read(args))
         return emit("error scancodes");
-    const int result = host.device.IsKeyDown(codes.data(), static_cast<int>(codes.size()));
-    emit("iskeydown " + std::to_string(result));
+    emit("iskeydown %d", host.device.IsKeyDown(keys.codes, keys.count));
 }
 
 void isDown(Host& host, Args& args) {
-    std::vector<unsigned char> codes;
-    if (!readScanCodes(args, codes) || codes.size() != 1)
+    ScanCodes keys;
+    if (!keys.read(args) || keys.count != 1)
         return emit("error scancode");
-    emit("isdown " + std::to_string(host.device.IsDown(codes[0])));
+    emit("isdown %d", host.device.IsDown(keys.codes[0]));
 }
 
 // A poll of its own: "keyboard <result> <scan codes down, or ->".
 void pollKeyboard(Host& host, Args&) {
+    static constexpr char kDigits[] = "0123456789abcdef";
     const int result = host.device.GainKeyBoardState();
     const char* state = host.device.GetKeyStatePtr();
-    std::string down;
-    for (int code = 0; code < 256; ++code)
-        if (state[code] & 0x80)
-            down += (down.empty() ? "" : ",") + hex(static_cast<unsigned long>(code));
-    emit("keyboard " + std::to_string(result) + " " + (down.empty() ? "-" : down));
+    char down[256 * 3] = "-"; // every code down: up to two digits and a comma or the end each
+    size_t length = 0;
+    for (int code = 0; code < 256; ++code) {
+        if (!(state[code] & 0x80))
+            continue;
+        if (length)
+            down[length++] = ',';
+        if (code >= 0x10)
+            down[length++] = kDigits[code >> 4];
+        down[length++] = kDigits[code & 0xF];
+        down[length] = '\0';
+    }
+    emit("keyboard %d %s", result, down);
 }
 
 // What the module saw at its last poll: "sync <x> <y> <IMF_ bits> <IsFullEndDoubleButtonDown>".
@@ -64,31 +114,35 @@ void sync(Host& host, Args&) {
         if (host.keys.IsDown(key.vk))
             bits |= key.bit;
     const POINT* cursor = host.device.GetCursorPos();
-    emit("sync " + std::to_string(cursor->x) + " " + std::to_string(cursor->y) + " " +
-         std::to_string(bits) + " " + std::to_string(host.device.IsFullEndDoubleButtonDown()));
+    emit("sync %ld %ld %u %d", static_cast<long>(cursor->x), static_cast<long>(cursor->y), bits,
+         host.device.IsFullEndDoubleButtonDown());
 }
 
 void steal(Host& host, Args&) {
     if (!host.other) {
         const RECT area = {620, 460, 820, 610};
-        host.other = createHostWindow(::GetModuleHandleA(nullptr), host.options.title + "-other",
-                                      area, nullptr);
+        char title[256];
+        const size_t length = strlen(host.options.title);
+        if (length + sizeof kOtherSuffix > sizeof title)
+            return emit("error title");
+        memcpy(title, host.options.title, length);
+        memcpy(title + length, kOtherSuffix, sizeof kOtherSuffix);
+        host.other = createHostWindow(::GetModuleHandleA(nullptr), title, area, nullptr);
     }
-    emit(std::string("steal ") + (host.other && bringToForeground(host.other) ? "1" : "0"));
+    emit("steal %d", host.other && bringToForeground(host.other) ? 1 : 0);
 }
 
 void back(Host& host, Args&) {
-    emit(std::string("back ") + (bringToForeground(host.main) ? "1" : "0"));
+    emit("back %d", bringToForeground(host.main) ? 1 : 0);
 }
 
 void mouseMode(Host& host, Args& args) {
-    std::string mode;
-    args >> mode;
-    if (mode != "abs" && mode != "rel")
+    Word mode = {"", 0};
+    args.next(mode);
+    if (!same(mode, "abs") && !same(mode, "rel"))
         return emit("error mousemode");
-    const bool set = host.device.SetMouseMode(mode == "abs");
-    emit(std::string("mousemode ") + (set ? "1 " : "0 ") +
-         std::to_string(host.device.IsMouseAbs()));
+    const bool set = host.device.SetMouseMode(same(mode, "abs"));
+    emit("mousemode %d %d", set ? 1 : 0, host.device.IsMouseAbs());
 }
 
 // "mousestate <hr> <x> <y> <z> <buttons>", bit i of buttons for button i down.
@@ -100,8 +154,8 @@ void mouseState(Host& host, Args&) {
     for (int button = 0; button < 8; ++button)
         if (host.device.IsMSDown(button))
             buttons |= 1u << button;
-    emit("mousestate " + hex(static_cast<unsigned long>(result)) + " " + std::to_string(pos.x) +
-         " " + std::to_string(pos.y) + " " + std::to_string(pos.z) + " " + std::to_string(buttons));
+    emit("mousestate %lx %ld %ld %ld %u", static_cast<unsigned long>(result),
+         static_cast<long>(pos.x), static_cast<long>(pos.y), static_cast<long>(pos.z), buttons);
 }
 
 void pause(Host& host, Args&) {
@@ -115,8 +169,7 @@ void resume(Host& host, Args&) {
 }
 
 void lifecycle(Host&, Args&) {
-    const std::string failure = checkLifecycle();
-    emit(failure.empty() ? "lifecycle ok" : "lifecycle fail " + failure);
+    reportLifecycle();
 }
 
 void quit(Host&, Args&) {
@@ -135,16 +188,20 @@ constexpr Command kCommands[] = {
     {"resume", resume},       {"lifecycle", lifecycle},   {"quit", quit},
 };
 
-void postLine(HWND target, const std::string& line) {
-    auto* copy = new std::string(line);
+void postLine(HWND target, const char* line) {
+    const size_t size = strlen(line) + 1;
+    char* copy = static_cast<char*>(malloc(size));
+    if (!copy)
+        return;
+    memcpy(copy, line, size);
     if (!::PostMessageA(target, WM_HOST_COMMAND, 0, reinterpret_cast<LPARAM>(copy)))
-        delete copy;
+        free(copy);
 }
 
 DWORD WINAPI readCommands(LPVOID target) {
     char line[512];
-    while (std::fgets(line, sizeof line, stdin)) {
-        line[std::strcspn(line, "\r\n")] = '\0';
+    while (fgets(line, sizeof line, stdin)) {
+        line[strcspn(line, "\r\n")] = '\0';
         postLine(static_cast<HWND>(target), line);
     }
     postLine(static_cast<HWND>(target), "quit");
@@ -161,14 +218,14 @@ bool startCommandReader(HWND target) {
     return true;
 }
 
-void runCommand(Host& host, const std::string& line) {
+void runCommand(Host& host, const char* line) {
     Args args(line);
-    std::string name;
-    args >> name;
+    Word name = {"", 0};
+    args.next(name);
     for (const Command& command : kCommands)
-        if (name == command.name)
+        if (same(name, command.name))
             return command.run(host, args);
-    emit("error unknown " + line);
+    emit("error unknown %s", line);
 }
 
 } // namespace winhost

@@ -11,6 +11,6 @@ namespace winhost {
 bool startCommandReader(HWND target);
 
 // Runs one command line and prints its reply.
-void runCommand(Host& host, const std::string& line);
+void runCommand(Host& host, const char* line);
 
 } // namespace winhost

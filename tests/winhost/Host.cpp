@@ -5,8 +5,7 @@
 namespace winhost {
 
 void PrintingSink::OnInputMessage(unsigned int code, int value, unsigned int modifiers) {
-    emit("event " + std::to_string(code) + " " + std::to_string(value) + " " +
-         std::to_string(modifiers));
+    emit("event %u %d %u", code, value, modifiers);
 }
 
 void pollDevice(Host& host) {
@@ -14,7 +13,7 @@ void pollDevice(Host& host) {
         return;
     const int gain = host.device.GainKeyBoardState();
     if (gain != host.lastGain)
-        emit("gain " + std::to_string(gain));
+        emit("gain %d", gain);
     host.lastGain = gain;
     host.device.DealMouse();
     host.recorder.Record();

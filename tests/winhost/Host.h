@@ -7,19 +7,17 @@
 
 #include <TalUtil/KBManager.h>
 
-#include <string>
-
 namespace winhost {
 
 struct Options {
-    std::string title = "zor_testhost";
-    int x = 100; // client area, screen coordinates
+    const char* title = "zor_testhost"; // text options point into the command line
+    int x = 100;                        // client area, screen coordinates
     int y = 100;
     int width = 400;
     int height = 300;
     int precision = 0;
-    int timeoutSeconds = 120; // the host ends itself after this long
-    std::string record;       // session file to record the polls into, if any
+    int timeoutSeconds = 120;     // the host ends itself after this long
+    const char* record = nullptr; // session file to record the polls into, if any
 };
 
 // Prints every event as "event <code> <value> <modifiers>".
@@ -43,5 +41,9 @@ struct Host {
 // One poll: the keyboard, then the mouse events. Reports a change of the keyboard result
 // as "gain <result>", and records the poll when a recording runs.
 void pollDevice(Host& host);
+
+// The whole program, called by the entry point with the command line's arguments; returns
+// the exit status.
+int runHost(int argc, char** argv);
 
 } // namespace winhost

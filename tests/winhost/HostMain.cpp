@@ -5,19 +5,21 @@
 // Prints "lifecycle ok", then "ready <hwnd> <client x y width height> <pointer bits>
 // <foreground> <double-click time>" once the device is initialised, then "event <code> <value>
 // <modifiers>" for every event and one reply per command (see Commands.cpp).
+//
+// It keeps to the Windows API and the C library, so that it builds with every toolchain of
+// the module, the MSVC-ABI one included, which links no C++ runtime.
 #include "Commands.h"
 #include "Host.h"
 #include "Lifecycle.h"
 #include "Output.h"
 #include "Window.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
+#include <errno.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <string.h>
 
-using namespace winhost;
+namespace winhost {
 
 namespace {
 
@@ -41,10 +43,10 @@ constexpr IntOption kIntOptions[] = {
 
 struct TextOption {
     const char* name;
-    std::string Options::*field;
+    const char* Options::*field;
 };
 
-const TextOption kTextOptions[] = {
+constexpr TextOption kTextOptions[] = {
     {"--title", &Options::title},
     {"--record", &Options::record},
 };
@@ -52,7 +54,7 @@ const TextOption kTextOptions[] = {
 bool parseInt(const char* text, const IntOption& option, int& value) {
     char* end = nullptr;
     errno = 0;
-    const long parsed = std::strtol(text, &end, 10);
+    const long parsed = strtol(text, &end, 10);
     if (errno != 0 || end == text || *end != '\0' || parsed < option.min || parsed > option.max)
         return false;
     value = static_cast<int>(parsed);
@@ -61,12 +63,12 @@ bool parseInt(const char* text, const IntOption& option, int& value) {
 
 bool parseOption(const char* name, const char* value, Options& options) {
     for (const TextOption& option : kTextOptions)
-        if (!std::strcmp(name, option.name)) {
+        if (!strcmp(name, option.name)) {
             options.*option.field = value;
             return true;
         }
     for (const IntOption& option : kIntOptions)
-        if (!std::strcmp(name, option.name))
+        if (!strcmp(name, option.name))
             return parseInt(value, option, options.*option.field);
     return false;
 }
@@ -124,16 +126,18 @@ bool runLoop(Host& host) {
     return true;
 }
 
-std::string readyLine(const Host& host) {
-    return "ready " + std::to_string(reinterpret_cast<ULONG_PTR>(host.main)) + " " +
-           clientAreaText(host.main) + " " + std::to_string(8 * sizeof(void*)) + " " +
-           (::GetForegroundWindow() == host.main ? "1 " : "0 ") +
-           std::to_string(::GetDoubleClickTime());
+void emitReady(const Host& host) {
+    const ClientArea area = clientArea(host.main);
+    emit("ready %llu %ld %ld %ld %ld %u %d %u",
+         static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(host.main)),
+         static_cast<long>(area.x), static_cast<long>(area.y), static_cast<long>(area.width),
+         static_cast<long>(area.height), static_cast<unsigned>(8 * sizeof(void*)),
+         ::GetForegroundWindow() == host.main ? 1 : 0, ::GetDoubleClickTime());
 }
 
-int fail(const std::string& what) {
+int fail(const char* what) {
     const DWORD error = ::GetLastError();
-    emit("error " + what + " " + std::to_string(error));
+    emit("error %s %lu", what, static_cast<unsigned long>(error));
     return 1;
 }
 
@@ -149,27 +153,27 @@ const char* setUp(Host& host, HINSTANCE instance) {
     bringToForeground(host.main);
     if (!initDevice(host, instance))
         return "init";
-    if (!options.record.empty() &&
-        !host.recorder.Open(options.record.c_str(), &host.device, &host.keys))
+    if (options.record && !host.recorder.Open(options.record, &host.device, &host.keys))
         return "record";
     return startCommandReader(host.main) ? nullptr : "reader";
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
+int runHost(int argc, char** argv) {
     initOutput();
-    auto host = std::make_unique<Host>();
-    if (!parseOptions(argc, argv, host->options))
+    Host host;
+    if (!parseOptions(argc, argv, host.options))
         return fail("usage");
-    const std::string lifecycle = checkLifecycle();
-    emit(lifecycle.empty() ? "lifecycle ok" : "lifecycle fail " + lifecycle);
-    if (const char* failure = setUp(*host, ::GetModuleHandleA(nullptr)))
+    reportLifecycle();
+    if (const char* failure = setUp(host, ::GetModuleHandleA(nullptr)))
         return fail(failure);
-    emit(readyLine(*host));
+    emitReady(host);
 
-    const bool quit = runLoop(*host);
-    host->device.Release();
+    const bool quit = runLoop(host);
+    host.device.Release();
     emit(quit ? "bye" : "timeout");
     return quit ? 0 : 2;
 }
+
+} // namespace winhost

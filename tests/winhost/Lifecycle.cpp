@@ -1,12 +1,17 @@
 #include "Lifecycle.h"
 
+#include "Output.h"
+
 #include <windows.h>
+
+#include <string.h>
 
 namespace winhost {
 
 namespace {
 
 constexpr int kRounds = 3;
+constexpr char kReloadName[] = "ZORDllReload.dll";
 
 DWORD WINAPI idleThread(LPVOID) {
     return 7;
@@ -24,19 +29,23 @@ bool runThread() {
     return joined;
 }
 
-// The copy of the module the build puts beside the host, under another name.
-std::string reloadPath() {
-    char path[MAX_PATH];
+// The copy of the module the build puts beside the host, under another name; false when
+// the path does not fit.
+bool reloadPath(char (&path)[MAX_PATH]) {
     const DWORD length = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
     if (length == 0 || length >= MAX_PATH)
-        return {};
-    std::string text(path, length);
-    return text.substr(0, text.find_last_of('\\') + 1) + "ZORDllReload.dll";
+        return false;
+    char* slash = strrchr(path, '\\');
+    char* name = slash ? slash + 1 : path;
+    if (static_cast<size_t>(name - path) + sizeof kReloadName > MAX_PATH)
+        return false;
+    memcpy(name, kReloadName, sizeof kReloadName);
+    return true;
 }
 
 // The module the host is linked against is loaded already: another load is one more
 // reference on the same module.
-std::string checkLinkedModule() {
+const char* checkLinkedModule() {
     const HMODULE linked = ::GetModuleHandleA("ZORDll.dll");
     for (int i = 0; i < kRounds; ++i) {
         const HMODULE loaded = ::LoadLibraryA("ZORDll.dll");
@@ -46,31 +55,36 @@ std::string checkLinkedModule() {
         if (!::FreeLibrary(loaded) || !threadRan)
             return "linked-thread-or-free";
     }
-    return ::GetModuleHandleA("ZORDll.dll") == linked ? "" : "linked-unloaded";
+    return ::GetModuleHandleA("ZORDll.dll") == linked ? nullptr : "linked-unloaded";
 }
 
 // The copy is a module of its own: each load runs process attach, which must succeed for
 // LoadLibrary to return it, and each free runs process detach and unloads it.
-std::string checkSeparateModule() {
-    const std::string path = reloadPath();
+const char* checkSeparateModule() {
+    char path[MAX_PATH];
+    if (!reloadPath(path))
+        return "reload-path";
     for (int i = 0; i < kRounds; ++i) {
-        const HMODULE loaded = ::LoadLibraryA(path.c_str());
+        const HMODULE loaded = ::LoadLibraryA(path);
         if (!loaded)
             return "reload-attach";
         const bool threadRan = runThread();
         if (!::FreeLibrary(loaded) || !threadRan)
             return "reload-thread-or-free";
-        if (::GetModuleHandleA(path.c_str()))
+        if (::GetModuleHandleA(path))
             return "reload-still-loaded";
     }
-    return {};
+    return nullptr;
 }
 
 } // namespace
 
-std::string checkLifecycle() {
-    const std::string linked = checkLinkedModule();
-    return linked.empty() ? checkSeparateModule() : linked;
+void reportLifecycle() {
+    const char* linked = checkLinkedModule();
+    const char* failure = linked ? linked : checkSeparateModule();
+    if (failure)
+        return emit("lifecycle fail %s", failure);
+    emit("lifecycle ok");
 }
 
 } // namespace winhost

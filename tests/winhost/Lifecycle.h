@@ -2,11 +2,9 @@
 // its entry point runs for process and thread attach and detach.
 #pragma once
 
-#include <string>
-
 namespace winhost {
 
-// Empty on success, else what failed.
-std::string checkLifecycle();
+// Runs the check and prints "lifecycle ok", or "lifecycle fail <what failed>".
+void reportLifecycle();
 
 } // namespace winhost

@@ -1,6 +1,7 @@
 #include "Output.h"
 
-#include <cstdio>
+#include <stdarg.h>
+#include <stdio.h>
 #include <fcntl.h>
 #include <io.h>
 
@@ -10,16 +11,13 @@ void initOutput() {
     _setmode(_fileno(stdout), _O_BINARY);
 }
 
-void emit(const std::string& line) {
-    std::fputs(line.c_str(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
-std::string hex(unsigned long value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%lx", value);
-    return text;
+void emit(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vfprintf(stdout, format, args);
+    va_end(args);
+    fputc('\n', stdout);
+    fflush(stdout);
 }
 
 } // namespace winhost

@@ -2,7 +2,7 @@
 
 #include "Commands.h"
 
-#include <memory>
+#include <stdlib.h>
 
 namespace winhost {
 
@@ -14,10 +14,11 @@ constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_HOST_COMMAND: {
-        std::unique_ptr<std::string> line(reinterpret_cast<std::string*>(lParam));
+        char* line = reinterpret_cast<char*>(lParam);
         auto* host = reinterpret_cast<Host*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
         if (host)
-            runCommand(*host, *line);
+            runCommand(*host, line);
+        free(line);
         return 0;
     }
     // Alt alone would enter the menu loop, which stops the host's own loop.
@@ -44,10 +45,10 @@ bool registerWindowClass(HINSTANCE instance) {
     return ::RegisterClassA(&windowClass) != 0;
 }
 
-HWND createHostWindow(HINSTANCE instance, const std::string& title, RECT client, void* context) {
+HWND createHostWindow(HINSTANCE instance, const char* title, RECT client, void* context) {
     RECT frame = client;
     ::AdjustWindowRect(&frame, kStyle, FALSE);
-    HWND window = ::CreateWindowExA(0, kClassName, title.c_str(), kStyle, frame.left, frame.top,
+    HWND window = ::CreateWindowExA(0, kClassName, title, kStyle, frame.left, frame.top,
                                     frame.right - frame.left, frame.bottom - frame.top, nullptr,
                                     nullptr, instance, nullptr);
     if (!window)
@@ -67,13 +68,12 @@ bool bringToForeground(HWND window) {
     return ::GetForegroundWindow() == window;
 }
 
-std::string clientAreaText(HWND window) {
+ClientArea clientArea(HWND window) {
     RECT client = {};
     ::GetClientRect(window, &client);
     POINT origin = {0, 0};
     ::ClientToScreen(window, &origin);
-    return std::to_string(origin.x) + " " + std::to_string(origin.y) + " " +
-           std::to_string(client.right) + " " + std::to_string(client.bottom);
+    return {origin.x, origin.y, client.right, client.bottom};
 }
 
 } // namespace winhost
