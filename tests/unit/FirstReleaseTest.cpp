@@ -15,9 +15,10 @@ TEST_F(FirstReleaseTest, FirstReleaseOfEachButtonStartsItsClock) {
     dev.DealMouse();
     zorsim::advanceTicks(100);
     zorsim::setVirtualKey(VK_RBUTTON, 0);
+    zorsim::advanceTicksOnRead(1, 2); // the clock moves on while the release is timed
     zorsim::clearCalls();
     dev.DealMouse();
-    EXPECT_EQ(zorsim::calls(Op::GetTickCount).size(), 2u) << "start, then now";
+    EXPECT_EQ(zorsim::calls(Op::GetTickCount).size(), 1u) << "the clock starts at this release";
     const std::vector<Event> first = {{IM_RBUTTONDOWN, 0x000A000A, IMF_RBUTTON},
                                       {IM_MOUSEMOVE, 0x000A000A, IMF_RBUTTON},
                                       {IM_RBUTTONUP, 0x000A000A, 0}};
@@ -27,6 +28,7 @@ TEST_F(FirstReleaseTest, FirstReleaseOfEachButtonStartsItsClock) {
     dev.DealMouse();
     zorsim::setVirtualKey(VK_LBUTTON, 0);
     zorsim::advanceTicks(100);
+    zorsim::advanceTicksOnRead(1, 2);
     dev.DealMouse();
     const std::vector<Event> left = {{IM_LBUTTONDOWN, 0x000A000A, IMF_LBUTTON},
                                      {IM_LBUTTONUP, 0x000A000A, 0}};

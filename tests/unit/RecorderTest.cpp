@@ -67,8 +67,7 @@ bool isDoubleClick(const Event& e) {
 }
 
 TEST(RecorderTest, ReleasesAroundTheDoubleClickTimeReplayAsTheyHappened) {
-    // The first release of a button reads the clock twice; with a running clock the module
-    // would take it for a double click, so the first ones are made with a still clock.
+    // The first release of each button only starts its clock: a single click.
     const Click clicks[] = {
         {VK_LBUTTON, 0, 0, 0, false},   {VK_LBUTTON, 499, 3, 1, true},
         {VK_LBUTTON, 499, 0, 0, true},  {VK_LBUTTON, 500, 3, 1, false},
