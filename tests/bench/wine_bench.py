@@ -1,0 +1,134 @@
+"""Runs zordll_wine_bench under Wine on a headless X server, with the pointer at rest and with
+xdotool moving it, and prints its figures.
+
+    wine_bench.py --exe EXE --bits 32|64 --prefix DIR --logs DIR [--iterations N] [--cpu N]
+                  [--server-requests]
+"""
+
+import argparse
+import os
+import re
+import subprocess
+import sys
+import threading
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from desktop import WINE_LOADERS, Desktop, SetupError, missing_tools  # noqa: E402
+
+# The pointer's path while it moves: a square inside the benchmark's window, whose client
+# area is at (100, 100), 640 by 480.
+PATH = [(300, 250), (340, 250), (340, 290), (300, 290)]
+MOVES_PER_COMMAND = 500
+
+
+class Mover:
+    """Moves the pointer continuously, one xdotool command of many moves after another."""
+
+    def __init__(self, desktop):
+        self.desktop = desktop
+        self.stopping = threading.Event()
+        self.process = None
+        self.thread = threading.Thread(target=self._run, daemon=True)
+
+    def _run(self):
+        args = ["xdotool"]
+        for i in range(MOVES_PER_COMMAND):
+            x, y = PATH[i % len(PATH)]
+            args += ["mousemove", str(x + i % 7), str(y + i % 5), "sleep", "0.002"]
+        while not self.stopping.is_set():
+            self.process = subprocess.Popen(args, env=self.desktop.env,
+                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.process.wait()
+
+    def __enter__(self):
+        self.thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stopping.set()
+        if self.process is not None:
+            self.process.kill()
+        self.thread.join()
+
+
+def run_bench(desktop, args, options, timeout):
+    command = [WINE_LOADERS[args.bits], args.exe, *map(str, options)]
+    if args.cpu is not None:
+        command = ["taskset", "-c", str(args.cpu), *command]
+    return desktop.run(command, timeout)
+
+
+def server_requests(desktop, args):
+    """The wineserver requests of one frame of each kind: two runs of different lengths with
+    the server's trace on, the difference divided by the difference of frames."""
+    saved = desktop.env
+    desktop.env = dict(saved, WINEDEBUG="+server")
+    counts = {}
+    try:
+        for kind in ("module", "raw"):
+            totals = []
+            for frames in (1000, 3000):
+                trace = os.path.join(args.logs, f"server-{kind}-{frames}.log")
+                output = run_bench_traced(desktop, args, kind, frames, trace)
+                thread = re.search(r"on thread ([0-9a-f]+)", output).group(1)
+                totals.append(count_requests(trace, thread))
+            counts[kind] = (totals[1] - totals[0]) / 2000
+    finally:
+        desktop.env = saved
+    return counts
+
+
+def run_bench_traced(desktop, args, kind, frames, trace):
+    command = [WINE_LOADERS[args.bits], args.exe, "--only", kind, str(frames)]
+    with open(trace, "w") as err:
+        result = subprocess.run(command, env=desktop.env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=err, text=True, timeout=300)
+    return result.stdout
+
+
+def count_requests(trace, thread):
+    """Requests of one thread in a +server trace: "TID: name( args )" lines, not replies."""
+    request = re.compile(r"^" + thread.lstrip("0").rjust(4, "0") + r": \w+\(")
+    with open(trace, errors="replace") as lines:
+        return sum(1 for line in lines if request.match(line) and ") = " not in line)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--bits", type=int, choices=(32, 64), required=True)
+    parser.add_argument("--prefix", required=True)
+    parser.add_argument("--logs", required=True)
+    parser.add_argument("--iterations", type=int, default=30000)
+    parser.add_argument("--cpu", type=int, help="pin the benchmark to this CPU")
+    parser.add_argument("--server-requests", action="store_true",
+                        help="also count the wineserver requests per frame")
+    args = parser.parse_args()
+    problems = missing_tools(args.bits)
+    if problems:
+        sys.exit("\n".join(problems))
+
+    desktop = Desktop(args.prefix, args.logs)
+    try:
+        desktop.start()
+        timeout = 60 + args.iterations / 100
+        for pointer in ("rest", "moving"):
+            desktop.xdotool("mousemove", *PATH[0])
+            options = ["--iterations", args.iterations, "--label", f"pointer-{pointer}"]
+            if pointer == "moving":
+                with Mover(desktop):
+                    output = run_bench(desktop, args, options, timeout)
+            else:
+                output = run_bench(desktop, args, options, timeout)
+            print(output, end="", flush=True)
+        if args.server_requests:
+            for kind, count in server_requests(desktop, args).items():
+                print(f"wineserver requests per {kind} frame: {count:.2f}")
+    except (SetupError, subprocess.TimeoutExpired) as problem:
+        sys.exit(f"wine_bench: {problem}")
+    finally:
+        desktop.stop()
+
+
+if __name__ == "__main__":
+    main()
