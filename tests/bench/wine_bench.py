@@ -59,38 +59,49 @@ def run_bench(desktop, args, options, timeout):
 
 
 def server_requests(desktop, args):
-    """The wineserver requests of one frame of each kind: two runs of different lengths with
-    the server's trace on, the difference divided by the difference of frames."""
+    """The wineserver requests of one frame of each kind, counted in the server's trace (the
+    server writes it to its log): two runs of different lengths, the difference divided by
+    the difference of frames. "none" is the loop's message pump alone."""
+    log = os.path.join(args.logs, "wineserver.log")
     saved = desktop.env
     desktop.env = dict(saved, WINEDEBUG="+server")
     counts = {}
     try:
-        for kind in ("module", "raw"):
+        for kind in ("module", "raw", "none"):
             totals = []
             for frames in (1000, 3000):
-                trace = os.path.join(args.logs, f"server-{kind}-{frames}.log")
-                output = run_bench_traced(desktop, args, kind, frames, trace)
+                start = os.path.getsize(log)
+                output = run_bench(desktop, args, ["--only", kind, frames], 300)
                 thread = re.search(r"on thread ([0-9a-f]+)", output).group(1)
-                totals.append(count_requests(trace, thread))
+                totals.append(count_requests(log, start, thread))
             counts[kind] = (totals[1] - totals[0]) / 2000
     finally:
         desktop.env = saved
     return counts
 
 
-def run_bench_traced(desktop, args, kind, frames, trace):
-    command = [WINE_LOADERS[args.bits], args.exe, "--only", kind, str(frames)]
-    with open(trace, "w") as err:
-        result = subprocess.run(command, env=desktop.env, stdin=subprocess.DEVNULL,
-                                stdout=subprocess.PIPE, stderr=err, text=True, timeout=300)
-    return result.stdout
+def count_requests(log, start, thread):
+    """Requests of one thread in the trace after `start`: "TID: name( args )" lines, not the
+    replies ("TID: name() = ...")."""
+    request = re.compile(r"^" + thread + r": \w+\(")
+    with open(log, "rb") as trace:
+        trace.seek(start)
+        lines = trace.read().decode(errors="replace").splitlines()
+    return sum(1 for line in lines if request.match(line) and ") = " not in line)
 
 
-def count_requests(trace, thread):
-    """Requests of one thread in a +server trace: "TID: name( args )" lines, not replies."""
-    request = re.compile(r"^" + thread.lstrip("0").rjust(4, "0") + r": \w+\(")
-    with open(trace, errors="replace") as lines:
-        return sum(1 for line in lines if request.match(line) and ") = " not in line)
+RATIO = re.compile(r"^(module/raw|null/raw) +([0-9.]+) +95% interval ([0-9.]+)-([0-9.]+)", re.M)
+
+
+def summary(bits, pointer, output):
+    """One line of the run's two ratios, and whether they are within the targets: the null
+    ratio within 1% of 1, the module's ratio at most 1.01."""
+    ratios = {name: tuple(map(float, values)) for name, *values in RATIO.findall(output)}
+    module, null = ratios["module/raw"], ratios["null/raw"]
+    met = abs(null[0] - 1) <= 0.01 and module[0] <= 1.01
+    return (f"summary {bits}-bit pointer {pointer:6}: module/raw {module[0]:.4f} "
+            f"({module[1]:.4f}-{module[2]:.4f}), null/raw {null[0]:.4f} "
+            f"({null[1]:.4f}-{null[2]:.4f}): {'within' if met else 'NOT within'} the targets")
 
 
 def main():
@@ -112,6 +123,7 @@ def main():
     try:
         desktop.start()
         timeout = 60 + args.iterations / 100
+        summaries = []
         for pointer in ("rest", "moving"):
             desktop.xdotool("mousemove", *PATH[0])
             options = ["--iterations", args.iterations, "--label", f"pointer-{pointer}"]
@@ -121,9 +133,13 @@ def main():
             else:
                 output = run_bench(desktop, args, options, timeout)
             print(output, end="", flush=True)
+            summaries.append(summary(args.bits, pointer, output))
+        print("\n".join(summaries), flush=True)
         if args.server_requests:
-            for kind, count in server_requests(desktop, args).items():
-                print(f"wineserver requests per {kind} frame: {count:.2f}")
+            counts = server_requests(desktop, args)
+            print(f"wineserver requests per frame (with the loop's message pump): "
+                  f"module {counts['module']:.2f}, raw {counts['raw']:.2f}, "
+                  f"pump alone {counts['none']:.2f}", flush=True)
     except (SetupError, subprocess.TimeoutExpired) as problem:
         sys.exit(f"wine_bench: {problem}")
     finally:

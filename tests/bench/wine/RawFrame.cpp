@@ -44,6 +44,29 @@ void closeRawDevices(RawDevices& raw) {
     release(raw.root);
 }
 
+const char* const kRawCallNames[kRawCalls] = {"keyboard GetDeviceState", "mouse Acquire",
+                                              "mouse GetDeviceState", "GetCursorPos",
+                                              "GetKeyboardState"};
+
+void rawCall(RawDevices& raw, int index) {
+    switch (index) {
+    case 0:
+        raw.keyboard->GetDeviceState(sizeof raw.keys, raw.keys);
+        break;
+    case 1:
+        raw.mouse->Acquire();
+        break;
+    case 2:
+        raw.mouse->GetDeviceState(sizeof raw.mouseState, &raw.mouseState);
+        break;
+    case 3:
+        GetCursorPos(&raw.cursor);
+        break;
+    default:
+        GetKeyboardState(raw.virtualKeys);
+    }
+}
+
 void rawFrame(RawDevices& raw) {
     if (FAILED(raw.keyboard->GetDeviceState(sizeof raw.keys, raw.keys))) {
         ++raw.failedReads;

@@ -22,6 +22,11 @@ struct RawDevices {
 bool openRawDevices(RawDevices& raw, HINSTANCE instance, HWND window);
 void closeRawDevices(RawDevices& raw);
 
+// The calls of a raw frame one at a time, for timing them apart: call `index` of kRawCalls.
+constexpr int kRawCalls = 5;
+extern const char* const kRawCallNames[kRawCalls];
+void rawCall(RawDevices& raw, int index);
+
 // One frame's calls. A failed keyboard read is counted and acquired again, as the module does.
 void rawFrame(RawDevices& raw);
 

@@ -2,7 +2,7 @@
 // Wine (or on Windows). Written with the Win32 API and the C library only.
 //
 //   zordll_wine_bench [--iterations N] [--warmup N] [--label TEXT]
-//   zordll_wine_bench --only module|raw N
+//   zordll_wine_bench --only module|raw|none N
 //
 // Each iteration times three frames with QueryPerformanceCounter, in an order that rotates
 // through all six orders: a module frame (GainKeyBoardState and DealMouse, with a sink that
@@ -10,7 +10,8 @@
 // and read, GetCursorPos and GetKeyboardState through dinput8 and user32), and a second raw
 // frame on devices of its own, the null control. It prints each frame's median with its
 // quartiles in microseconds, the median of the paired ratios module/raw and null/raw with
-// their 95% intervals, and the failed reads. --only runs N frames of one kind untimed, for
+// their 95% intervals, the failed reads, and the raw frame's calls timed one at a time.
+// --only runs N frames of one kind untimed (none: the message pump of the loop alone), for
 // counting the wineserver requests a frame makes.
 #include "BenchWindow.h"
 #include "RawFrame.h"
@@ -39,7 +40,7 @@ struct Options {
     long iterations = 30000;
     long warmup = 2000;
     const char* label = "";
-    const char* only = nullptr; // "module" or "raw"
+    const char* only = nullptr; // "module", "raw" or "none"
     long onlyFrames = 0;
 };
 
@@ -97,7 +98,7 @@ void printSpread(const char* name, const long long* ticks, long n, double usPerT
     for (long i = 0; i < n; ++i)
         scratch[i] = static_cast<double>(ticks[i]) * usPerTick;
     const bench::Spread s = bench::spreadOf(scratch, static_cast<size_t>(n));
-    printf("%-8s %9.3f %9.3f %9.3f\n", name, s.median, s.p25, s.p75);
+    printf("%-24s %9.3f %9.3f %9.3f\n", name, s.median, s.p25, s.p75);
 }
 
 void printRatio(const char* name, const long long* top, const long long* bottom, long n,
@@ -112,7 +113,27 @@ void printRatio(const char* name, const long long* top, const long long* bottom,
            pairs);
 }
 
-void report(const Bench& b, const Options& o, const long long* ticks) {
+// The median time of each call of the raw frame, timed one at a time on the null devices.
+void reportCalls(Bench& b, long iterations, double usPerTick, double* scratch) {
+    long long* ticks = static_cast<long long*>(
+        malloc(sizeof(long long) * static_cast<size_t>(iterations) * bench::kRawCalls));
+    if (!ticks)
+        return;
+    for (long i = 0; i < iterations; ++i) {
+        bench::pumpMessages();
+        for (int call = 0; call < bench::kRawCalls; ++call) {
+            const long long start = now();
+            bench::rawCall(b.null, call);
+            ticks[call * iterations + i] = now() - start;
+        }
+    }
+    for (int call = 0; call < bench::kRawCalls; ++call)
+        printSpread(bench::kRawCallNames[call], ticks + call * iterations, iterations, usPerTick,
+                    scratch);
+    free(ticks);
+}
+
+void report(Bench& b, const Options& o, const long long* ticks) {
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
     const long n = o.iterations;
@@ -122,7 +143,7 @@ void report(const Bench& b, const Options& o, const long long* ticks) {
     const double usPerTick = 1e6 / static_cast<double>(frequency.QuadPart);
     printf("bench %s %d-bit, %ld iterations, QueryPerformanceCounter at %lld Hz\n", o.label,
            static_cast<int>(sizeof(void*) * 8), n, frequency.QuadPart);
-    printf("frame       median       p25       p75  (microseconds)\n");
+    printf("frame                       median       p25       p75  (microseconds)\n");
     printSpread("module", ticks + kModule * n, n, usPerTick, scratch);
     printSpread("raw", ticks + kRaw * n, n, usPerTick, scratch);
     printSpread("null", ticks + kNull * n, n, usPerTick, scratch);
@@ -130,6 +151,8 @@ void report(const Bench& b, const Options& o, const long long* ticks) {
     printRatio("null/raw", ticks + kNull * n, ticks + kRaw * n, n, scratch);
     printf("failed keyboard reads: module %lu, raw %lu, null %lu; events sent %lu\n",
            b.moduleFailures, b.raw.failedReads, b.null.failedReads, b.sink.events);
+    printf("raw calls one at a time (%ld iterations): median p25 p75\n", n / 4);
+    reportCalls(b, n / 4, usPerTick, scratch);
     free(scratch);
 }
 
@@ -152,7 +175,8 @@ bool parseOptions(int argc, char** argv, Options& o) {
             continue;
         }
         if (!strcmp(arg, "--only") && i + 2 < argc &&
-            (!strcmp(argv[i + 1], "module") || !strcmp(argv[i + 1], "raw")) &&
+            (!strcmp(argv[i + 1], "module") || !strcmp(argv[i + 1], "raw") ||
+             !strcmp(argv[i + 1], "none")) &&
             parseCount(argv[i + 2], o.onlyFrames)) {
             o.only = argv[i + 1];
             i += 2;
@@ -197,10 +221,12 @@ int measure(Bench& b, const Options& o) {
 
 // The frames of one kind alone, each after the messages, as in the timed loop.
 void runOnly(Bench& b, const Options& o) {
+    const bool none = strcmp(o.only, "none") == 0;
     const int frame = strcmp(o.only, "module") == 0 ? kModule : kRaw;
     for (long i = 0; i < o.onlyFrames; ++i) {
         bench::pumpMessages();
-        runFrame(b, frame);
+        if (!none)
+            runFrame(b, frame);
     }
     printf("ran %ld %s frames on thread %04lx\n", o.onlyFrames, o.only,
            static_cast<unsigned long>(GetCurrentThreadId()));
@@ -213,7 +239,7 @@ int main(int argc, char** argv) {
     if (!parseOptions(argc, argv, options)) {
         fprintf(stderr,
                 "usage: zordll_wine_bench [--iterations N (at least %ld)] [--warmup N] "
-                "[--label TEXT]\n       zordll_wine_bench --only module|raw N\n",
+                "[--label TEXT]\n       zordll_wine_bench --only module|raw|none N\n",
                 kMinIterations);
         return 2;
     }
