@@ -6,6 +6,7 @@ xdotool moving it, and prints its figures.
 """
 
 import argparse
+import collections
 import os
 import re
 import subprocess
@@ -59,13 +60,13 @@ def run_bench(desktop, args, options, timeout):
 
 
 def server_requests(desktop, args):
-    """The wineserver requests of one frame of each kind, counted in the server's trace (the
-    server writes it to its log): two runs of different lengths, the difference divided by
-    the difference of frames. "none" is the loop's message pump alone."""
+    """The wineserver requests of one frame of each kind, by request name, counted in the
+    server's trace (the server writes it to its log): two runs of different lengths, the
+    difference divided by the difference of frames. "none" is the loop's message pump alone."""
     log = os.path.join(args.logs, "wineserver.log")
     saved = desktop.env
     desktop.env = dict(saved, WINEDEBUG="+server")
-    counts = {}
+    per_frame = {}
     try:
         for kind in ("module", "raw", "none"):
             totals = []
@@ -74,20 +75,33 @@ def server_requests(desktop, args):
                 output = run_bench(desktop, args, ["--only", kind, frames], 300)
                 thread = re.search(r"on thread ([0-9a-f]+)", output).group(1)
                 totals.append(count_requests(log, start, thread))
-            counts[kind] = (totals[1] - totals[0]) / 2000
+            names = set(totals[0]) | set(totals[1])
+            per_frame[kind] = {name: (totals[1][name] - totals[0][name]) / 2000 for name in names}
     finally:
         desktop.env = saved
-    return counts
+    return per_frame
 
 
 def count_requests(log, start, thread):
-    """Requests of one thread in the trace after `start`: "TID: name( args )" lines, not the
-    replies ("TID: name() = ...")."""
-    request = re.compile(r"^" + thread + r": \w+\(")
+    """Requests of one thread in the trace after `start`, by name: "TID: name( args )"
+    lines, not the replies ("TID: name() = ...")."""
+    request = re.compile(r"^" + thread + r": (\w+)\(")
+    counts = collections.Counter()
     with open(log, "rb") as trace:
         trace.seek(start)
-        lines = trace.read().decode(errors="replace").splitlines()
-    return sum(1 for line in lines if request.match(line) and ") = " not in line)
+        for line in trace.read().decode(errors="replace").splitlines():
+            match = request.match(line)
+            if match and ") = " not in line:
+                counts[match.group(1)] += 1
+    return counts
+
+
+def print_requests(per_frame):
+    for kind in ("module", "raw", "none"):
+        requests = per_frame[kind]
+        named = ", ".join(f"{name} {count:.2f}" for name, count in
+                          sorted(requests.items(), key=lambda item: -item[1]) if abs(count) >= 0.01)
+        print(f"wineserver requests per {kind} frame: {sum(requests.values()):.2f} ({named})")
 
 
 RATIO = re.compile(r"^(module/raw|null/raw) +([0-9.]+) +95% interval ([0-9.]+)-([0-9.]+)", re.M)
@@ -136,10 +150,7 @@ def main():
             summaries.append(summary(args.bits, pointer, output))
         print("\n".join(summaries), flush=True)
         if args.server_requests:
-            counts = server_requests(desktop, args)
-            print(f"wineserver requests per frame (with the loop's message pump): "
-                  f"module {counts['module']:.2f}, raw {counts['raw']:.2f}, "
-                  f"pump alone {counts['none']:.2f}", flush=True)
+            print_requests(server_requests(desktop, args))
     except (SetupError, subprocess.TimeoutExpired) as problem:
         sys.exit(f"wine_bench: {problem}")
     finally:
