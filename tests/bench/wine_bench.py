@@ -124,7 +124,7 @@ def main():
     parser.add_argument("--bits", type=int, choices=(32, 64), required=True)
     parser.add_argument("--prefix", required=True)
     parser.add_argument("--logs", required=True)
-    parser.add_argument("--iterations", type=int, default=30000)
+    parser.add_argument("--iterations", type=int, default=50000)
     parser.add_argument("--cpu", type=int, help="pin the benchmark to this CPU")
     parser.add_argument("--server-requests", action="store_true",
                         help="also count the wineserver requests per frame")

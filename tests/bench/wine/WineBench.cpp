@@ -37,7 +37,7 @@ public:
 };
 
 struct Options {
-    long iterations = 30000;
+    long iterations = 50000;
     long warmup = 2000;
     const char* label = "";
     const char* only = nullptr; // "module", "raw" or "none"
