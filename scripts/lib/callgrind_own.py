@@ -1,15 +1,16 @@
 """The instructions a shared library executes itself, from a callgrind output file.
 
-    callgrind_own.py OUT_FILE LIBRARY [EXCLUDED...]
+    callgrind_own.py OUT_FILE LIBRARY FRAMES [EXCLUDED...]
 
-Counts, over every function of the object file whose name contains LIBRARY, its own
+Counts, for every function of the object file whose name contains LIBRARY, its own
 instructions plus the inclusive cost of the calls it makes into other object files (the C
 library's memset, for instance), except calls into an object file whose name contains one of
-EXCLUDED: the platform and the host's code, which the library does not own. Prints the total.
-Only what callgrind collected is counted, so run it with --toggle-collect on the library's
-entry points to count their calls alone.
+EXCLUDED: the platform and the host's code, which the library does not own. Prints the total
+and each function's share, divided by FRAMES. Only what callgrind collected is counted, so run
+it with --toggle-collect on the library's entry points to count their calls alone.
 """
 
+import collections
 import re
 import sys
 
@@ -32,13 +33,18 @@ class Names:
 
 
 def own_instructions(path, library, excluded):
+    """The library's own instructions by function name."""
     objects, functions = Names(), Names()
-    obj = fn = None
-    callee_obj = None
+    obj = fn = callee_obj = None
     in_call = False
-    total = 0
-    ours = lambda name: name is not None and library in name
-    foreign = lambda name: any(part in name for part in excluded)
+    costs = collections.Counter()
+
+    def ours(name):
+        return name is not None and library in name
+
+    def foreign(name):
+        return name is not None and any(part in name for part in excluded)
+
     with open(path) as data:
         for line in data:
             line = line.rstrip("\n")
@@ -49,9 +55,8 @@ def own_instructions(path, library, excluded):
                 callee_obj = None
             elif line.startswith("cob="):
                 callee_obj = objects.read(line[4:])
-            elif line.startswith("cfn=") or line.startswith("cfi=") or line.startswith("cfl="):
-                if line.startswith("cfn="):
-                    functions.read(line[4:])
+            elif line.startswith("cfn="):
+                functions.read(line[4:])
             elif line.startswith("calls="):
                 in_call = True
             elif line[:1].isdigit() or line[:1] in "+-*":
@@ -60,18 +65,23 @@ def own_instructions(path, library, excluded):
                 if in_call:
                     target = callee_obj or obj
                     if ours(obj) and not ours(target) and not foreign(target):
-                        total += cost
+                        costs[fn] += cost
                     in_call = False
                     callee_obj = None
                 elif ours(obj):
-                    total += cost
-    return total
+                    costs[fn] += cost
+    return costs
 
 
 def main(argv):
-    if len(argv) < 3:
+    if len(argv) < 4:
         sys.exit(__doc__)
-    print(own_instructions(argv[1], argv[2], argv[3:]))
+    frames = int(argv[3])
+    costs = own_instructions(argv[1], argv[2], argv[4:])
+    total = sum(costs.values())
+    print(f"{total} instructions, {total / frames:.1f} per frame")
+    for name, cost in costs.most_common():
+        print(f"  {cost / frames:7.1f}  {name}")
 
 
 if __name__ == "__main__":
