@@ -13,6 +13,8 @@
 // their 95% intervals, the failed reads, and the raw frame's calls timed one at a time.
 // --only runs N frames of one kind untimed (none: the message pump of the loop alone), for
 // counting the wineserver requests a frame makes.
+#include "WineBench.h"
+
 #include "BenchWindow.h"
 #include "RawFrame.h"
 #include "Stats.h"
@@ -234,7 +236,7 @@ void runOnly(Bench& b, const Options& o) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int bench::runBench(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) {
         fprintf(stderr,
