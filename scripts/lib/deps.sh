@@ -60,3 +60,8 @@ require_windows_tools() {
     fi
     install_or_explain "${missing[@]}"
 }
+
+# What scripts/callgrind needs besides the Linux build.
+require_valgrind() {
+    command -v valgrind >/dev/null || install_or_explain valgrind
+}

@@ -1,12 +1,13 @@
 #include <ZORDll/ZORInput.h>
 
+#include "Interfaces.h"
+
 #include <cstring>
 
 int ZORInputDevice::GainKeyBoardState() {
     if (!m_pKeyboard)
         return -1;
-    std::memset(m_KeyState, 0, sizeof m_KeyState);
-    const HRESULT hr = m_pKeyboard->GetDeviceState(sizeof m_KeyState, m_KeyState);
+    const HRESULT hr = zordll::readStateOrZero(m_pKeyboard, sizeof m_KeyState, m_KeyState);
     if (SUCCEEDED(hr))
         return 0;
     // Lost or unacquired input is recovered by acquiring again; the state is read at the

@@ -1,16 +1,14 @@
 #include <ZORDll/ZORInput.h>
 
 #include "../core/ModuleState.h"
-
-#include <cstring>
+#include "Interfaces.h"
 
 static_assert(sizeof(DIMOUSESTATE2) == 20, "X, Y, Z and eight button bytes");
 
 long ZORInputDevice::GainMouseState() {
     if (!m_pMouse)
         return E_FAIL;
-    std::memset(&m_MouseState, 0, sizeof m_MouseState);
-    return m_pMouse->GetDeviceState(sizeof m_MouseState, &m_MouseState);
+    return zordll::readStateOrZero(m_pMouse, sizeof m_MouseState, &m_MouseState);
 }
 
 int ZORInputDevice::GainInputState() {

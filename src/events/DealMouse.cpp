@@ -1,10 +1,9 @@
 #include <ZORDll/ZORInput.h>
 
+#include "../device/Interfaces.h"
 #include "MouseEvents.h"
 
 #include <TalUtil/KBManager.h>
-
-#include <cstring>
 
 using namespace zordll;
 
@@ -32,8 +31,8 @@ struct ClickButton {
 };
 
 // Press and release edges of the left or right button, with double clicks timed from
-// release to release.
-void dealClickButton(const Poll& poll, const ClickButton& button, int& seenDown) {
+// release to release. Inline, so that each button's constants fold into DealMouse.
+inline void dealClickButton(const Poll& poll, const ClickButton& button, int& seenDown) {
     if (keyDown(poll.keys, button.vk)) {
         if (!seenDown)
             poll.send(button.down);
@@ -91,8 +90,7 @@ void ZORInputDevice::ReadMouseForEvents() {
     if (!m_pMouse)
         return;
     m_pMouse->Acquire();
-    std::memset(&m_MouseState, 0, sizeof m_MouseState);
-    m_pMouse->GetDeviceState(sizeof m_MouseState, &m_MouseState);
+    readStateOrZero(m_pMouse, sizeof m_MouseState, &m_MouseState);
     if (m_bStopMouseAcquire)
         m_pMouse->Unacquire();
 }

@@ -4,24 +4,17 @@ namespace zordll {
 
 namespace {
 
-struct ModifierKey {
-    int vk;
-    unsigned int bit;
-};
-
-constexpr ModifierKey kModifierKeys[] = {
-    {VK_LBUTTON, IMF_LBUTTON}, {VK_RBUTTON, IMF_RBUTTON}, {VK_MBUTTON, IMF_MBUTTON},
-    {VK_CONTROL, IMF_CONTROL}, {VK_SHIFT, IMF_SHIFT},     {VK_MENU, IMF_ALT},
-};
+// The bit of one modifier key, or 0 while it is up.
+unsigned int modifierBit(const BYTE* keys, int vk, unsigned int bit) {
+    return keyDown(keys, vk) ? bit : 0u;
+}
 
 } // namespace
 
 unsigned int modifiersOf(const BYTE* keys) {
-    unsigned int modifiers = 0;
-    for (const ModifierKey& key : kModifierKeys)
-        if (keyDown(keys, key.vk))
-            modifiers |= key.bit;
-    return modifiers;
+    return modifierBit(keys, VK_LBUTTON, IMF_LBUTTON) | modifierBit(keys, VK_RBUTTON, IMF_RBUTTON) |
+           modifierBit(keys, VK_MBUTTON, IMF_MBUTTON) | modifierBit(keys, VK_CONTROL, IMF_CONTROL) |
+           modifierBit(keys, VK_SHIFT, IMF_SHIFT) | modifierBit(keys, VK_MENU, IMF_ALT);
 }
 
 // The first release in the process starts the clock with its own tick, so it is never a

@@ -1,0 +1,9 @@
+// The benchmark program, apart from its entry point, which depends on the C runtime's start-up.
+#pragma once
+
+namespace bench {
+
+// Runs the benchmark with the program's arguments; returns the exit status.
+int runBench(int argc, char** argv);
+
+} // namespace bench
