@@ -1,5 +1,7 @@
 #include "SimFixture.h"
 
+#include <new>
+
 namespace {
 
 using zorsim::Op;
@@ -155,8 +157,12 @@ TEST_F(DeviceLifetimeTest, CopiesAnswerFromTheStateTheyCopied) {
     zorsim::setDoubleClickTime(900);
     ZORInputDevice& dev = openDevice();
     giveEveryMemberAState(dev, record(true, true));
-    ZORInputDevice copy(dev);
-    expectCopiedState(copy, sink);
+    // Built over zeros, so that a member the copy left out reads as 0, not as what the
+    // stack held.
+    alignas(ZORInputDevice) unsigned char storage[sizeof(ZORInputDevice)] = {};
+    ZORInputDevice* copy = new (storage) ZORInputDevice(dev);
+    expectCopiedState(*copy, sink);
+    copy->~ZORInputDevice();
 }
 
 TEST_F(DeviceLifetimeTest, AssignedDevicesAnswerFromTheStateTheyWereGiven) {
@@ -169,8 +175,14 @@ TEST_F(DeviceLifetimeTest, AssignedDevicesAnswerFromTheStateTheyWereGiven) {
     init.pSink = &otherSink;
     init.nMousePrecision = 9;
     ASSERT_EQ(other.Init(&init), 0);
+    zorsim::setVirtualKey(VK_LBUTTON, 0); // other polls at a cursor of its own, no button held
+    zorsim::setVirtualKey(VK_RBUTTON, 0);
+    zorsim::setCursorPos(7, 7);
     other.DealMouse();
-    EXPECT_EQ(otherSink.take().size(), 2u) << "a drag pair: left and right are held";
+    EXPECT_EQ(otherSink.take().size(), 1u) << "a move to (7, 7)";
+    zorsim::setVirtualKey(VK_LBUTTON, 0x80);
+    zorsim::setVirtualKey(VK_RBUTTON, 0x80);
+    zorsim::setCursorPos(40, 50);
     other = dev;
     expectCopiedState(other, sink);
     EXPECT_TRUE(otherSink.events.empty()) << "the assigned device reports to the copied sink";
