@@ -177,9 +177,9 @@ TEST_F(DeviceLifetimeTest, AssignedDevicesAnswerFromTheStateTheyWereGiven) {
     ASSERT_EQ(other.Init(&init), 0);
     zorsim::setVirtualKey(VK_LBUTTON, 0); // other polls at a cursor of its own, no button held
     zorsim::setVirtualKey(VK_RBUTTON, 0);
-    zorsim::setCursorPos(7, 7);
+    zorsim::setCursorPos(70, 70);
     other.DealMouse();
-    EXPECT_EQ(otherSink.take().size(), 1u) << "a move to (7, 7)";
+    EXPECT_EQ(otherSink.take().size(), 1u) << "a move to (70, 70)";
     zorsim::setVirtualKey(VK_LBUTTON, 0x80);
     zorsim::setVirtualKey(VK_RBUTTON, 0x80);
     zorsim::setCursorPos(40, 50);
