@@ -76,6 +76,7 @@ public:
     void assign(int slot, int from);
     void destroy(int slot);
     bool exists(int slot) const { return m_devices[slot] != nullptr; }
+    const DeviceModel& model(int slot) const { return m_models[slot]; }
 
     // Calls on a device; each is checked. Calls on an empty slot do nothing.
     void init(int slot, const InitSpec& spec);
