@@ -136,6 +136,20 @@ private:
     std::size_t m_at = 0;
 };
 
+// One call on a device: made with the log cleared, its platform calls walked by `expect`,
+// which gives the result the module's rules make of them.
+template <class Call, class Expect>
+void CheckedHost::checked(int slot, const char* name, Call call, Expect expect) {
+    if (!exists(slot))
+        return;
+    take();
+    const auto result = call(dev(slot));
+    LogWalk walk(*this, take());
+    const auto expected = expect(walk);
+    walk.end();
+    check(result == expected, std::string(name) + " returned " + std::to_string(result));
+}
+
 CheckedHost::CheckedHost() {
     zorsim::reset();
     m_window = zorsim::createWindow();
@@ -307,16 +321,14 @@ void CheckedHost::init(int slot, const InitSpec& spec) {
 }
 
 void CheckedHost::release(int slot) {
-    if (!exists(slot))
-        return;
-    take();
-    const int result = dev(slot).Release();
-    LogWalk walk(*this, take());
-    expectReleaseCalls(walk, m_models[slot]);
-    walk.end();
-    DeviceModel& m = m_models[slot];
-    m.root = m.keyboard = m.mouse = false;
-    check(result == 0, "Release returned " + std::to_string(result));
+    checked(
+        slot, "Release", [](ZORInputDevice& d) { return d.Release(); },
+        [&](LogWalk& walk) {
+            DeviceModel& m = m_models[slot];
+            expectReleaseCalls(walk, m);
+            m.root = m.keyboard = m.mouse = false;
+            return 0;
+        });
 }
 
 void CheckedHost::clear(int slot) {
@@ -369,65 +381,48 @@ void CheckedHost::afterMouseRead(int slot, bool good) {
 }
 
 void CheckedHost::gainKeyboard(int slot) {
-    if (!exists(slot))
-        return;
-    take();
-    const int result = dev(slot).GainKeyBoardState();
-    LogWalk walk(*this, take());
-    const int expected = keyboardPoll(slot, walk);
-    walk.end();
-    check(result == expected, "GainKeyBoardState returned " + std::to_string(result));
-    checkKeyBuffer(slot);
+    checked(
+        slot, "GainKeyBoardState", [](ZORInputDevice& d) { return d.GainKeyBoardState(); },
+        [&](LogWalk& walk) { return keyboardPoll(slot, walk); });
+    if (exists(slot))
+        checkKeyBuffer(slot);
 }
 
 void CheckedHost::gainMouse(int slot) {
-    if (!exists(slot))
-        return;
-    take();
-    const long result = dev(slot).GainMouseState();
-    LogWalk walk(*this, take());
-    const long expected = mousePoll(slot, walk);
-    walk.end();
-    check(result == expected, "GainMouseState returned " + std::to_string(result));
-    checkMouseBuffer(slot);
+    checked(
+        slot, "GainMouseState", [](ZORInputDevice& d) { return d.GainMouseState(); },
+        [&](LogWalk& walk) { return mousePoll(slot, walk); });
+    if (exists(slot))
+        checkMouseBuffer(slot);
 }
 
 void CheckedHost::gainInput(int slot) {
-    if (!exists(slot))
-        return;
-    take();
-    const int result = dev(slot).GainInputState();
-    LogWalk walk(*this, take());
-    keyboardPoll(slot, walk);
-    const long expected = mousePoll(slot, walk);
-    walk.end();
-    check(result == static_cast<int>(expected),
-          "GainInputState returned " + std::to_string(result));
-    checkKeyBuffer(slot);
-    checkMouseBuffer(slot);
+    checked(
+        slot, "GainInputState", [](ZORInputDevice& d) { return d.GainInputState(); },
+        [&](LogWalk& walk) {
+            keyboardPoll(slot, walk);
+            return static_cast<int>(mousePoll(slot, walk));
+        });
+    if (exists(slot)) {
+        checkKeyBuffer(slot);
+        checkMouseBuffer(slot);
+    }
 }
 
 void CheckedHost::mouseAcquire(int slot) {
-    if (!exists(slot))
-        return;
-    take();
-    const long result = dev(slot).MouseAcquire();
-    LogWalk walk(*this, take());
-    const long expected = m_models[slot].mouse ? walk.result(Op::Acquire, Target::Mouse) : E_FAIL;
-    walk.end();
-    check(result == expected, "MouseAcquire returned " + std::to_string(result));
+    checked(
+        slot, "MouseAcquire", [](ZORInputDevice& d) { return d.MouseAcquire(); },
+        [&](LogWalk& walk) {
+            return m_models[slot].mouse ? walk.result(Op::Acquire, Target::Mouse) : E_FAIL;
+        });
 }
 
 void CheckedHost::mouseUnacquire(int slot) {
-    if (!exists(slot))
-        return;
-    take();
-    const long result = dev(slot).MouseUnAcquire();
-    LogWalk walk(*this, take());
-    const long expected =
-        m_models[slot].mouse ? walk.result(Op::Unacquire, Target::Mouse) : S_FALSE;
-    walk.end();
-    check(result == expected, "MouseUnAcquire returned " + std::to_string(result));
+    checked(
+        slot, "MouseUnAcquire", [](ZORInputDevice& d) { return d.MouseUnAcquire(); },
+        [&](LogWalk& walk) {
+            return m_models[slot].mouse ? walk.result(Op::Unacquire, Target::Mouse) : S_FALSE;
+        });
 }
 
 void CheckedHost::keyAcquire(int slot) {
@@ -452,50 +447,49 @@ void CheckedHost::keyUnacquire(int slot) {
     walk.end();
 }
 
+// A level is set when the device is open and the platform accepts it, with these flags.
+bool CheckedHost::expectLevel(LogWalk& walk, bool open, Target target, unsigned long flags) {
+    if (!open)
+        return false;
+    const Call* level = walk.expect(Op::SetCooperativeLevel, target);
+    check(!level || level->arg2 == flags, "the level asked for");
+    return level && ok(level->result);
+}
+
 void CheckedHost::setKeyboardLevel(int slot, unsigned long flags) {
-    if (!exists(slot))
-        return;
-    take();
-    const bool result = dev(slot).SetKeyboardLevel(flags);
-    LogWalk walk(*this, take());
-    const bool expected =
-        m_models[slot].keyboard && ok(walk.result(Op::SetCooperativeLevel, Target::Keyboard));
-    walk.end();
-    check(result == expected, "SetKeyboardLevel returned " + std::to_string(result));
+    checked(
+        slot, "SetKeyboardLevel", [&](ZORInputDevice& d) { return d.SetKeyboardLevel(flags); },
+        [&](LogWalk& walk) {
+            return expectLevel(walk, m_models[slot].keyboard, Target::Keyboard, flags);
+        });
 }
 
 void CheckedHost::setMouseLevel(int slot, unsigned long flags) {
-    if (!exists(slot))
-        return;
-    take();
-    const bool result = dev(slot).SetMouseLevel(flags);
-    LogWalk walk(*this, take());
-    const bool expected =
-        m_models[slot].mouse && ok(walk.result(Op::SetCooperativeLevel, Target::Mouse));
-    walk.end();
-    check(result == expected, "SetMouseLevel returned " + std::to_string(result));
+    checked(
+        slot, "SetMouseLevel", [&](ZORInputDevice& d) { return d.SetMouseLevel(flags); },
+        [&](LogWalk& walk) {
+            return expectLevel(walk, m_models[slot].mouse, Target::Mouse, flags);
+        });
 }
 
 // Unacquire, the axis mode, and acquisition again only when the mode was set.
 void CheckedHost::setMouseMode(int slot, bool absolute) {
-    if (!exists(slot))
-        return;
-    take();
-    const bool result = dev(slot).SetMouseMode(absolute);
-    LogWalk walk(*this, take());
-    DeviceModel& m = m_models[slot];
-    bool expected = false;
-    if (m.mouse) {
-        m.absolute = absolute;
-        walk.expect(Op::Unacquire, Target::Mouse);
-        const Call* mode = walk.expect(Op::SetProperty, Target::Mouse);
-        check(!mode || (mode->arg1 == 1 && mode->arg2 == (absolute ? 0u : 1u)), "axis mode asked");
-        expected = mode && ok(mode->result);
-        if (expected)
-            walk.expect(Op::Acquire, Target::Mouse);
-    }
-    walk.end();
-    check(result == expected, "SetMouseMode returned " + std::to_string(result));
+    checked(
+        slot, "SetMouseMode", [&](ZORInputDevice& d) { return d.SetMouseMode(absolute); },
+        [&](LogWalk& walk) {
+            DeviceModel& m = m_models[slot];
+            if (!m.mouse)
+                return false;
+            m.absolute = absolute;
+            walk.expect(Op::Unacquire, Target::Mouse);
+            const Call* mode = walk.expect(Op::SetProperty, Target::Mouse);
+            check(!mode || (mode->arg1 == 1 && mode->arg2 == (absolute ? 0u : 1u)),
+                  "axis mode asked");
+            const bool set = mode && ok(mode->result);
+            if (set)
+                walk.expect(Op::Acquire, Target::Mouse);
+            return set;
+        });
 }
 
 void CheckedHost::setPrecision(int slot, int precision) {

@@ -120,6 +120,9 @@ public:
 
 private:
     class LogWalk;
+    template <class Call, class Expect>
+    void checked(int slot, const char* name, Call call, Expect expect);
+    bool expectLevel(LogWalk& walk, bool open, zorsim::Target target, unsigned long flags);
     ZORInputDevice& dev(int slot) { return *m_devices[slot]; }
     void check(bool condition, const std::string& what);
     std::vector<zorsim::Call> take();
