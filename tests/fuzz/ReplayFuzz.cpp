@@ -5,7 +5,7 @@
 // being merely long.
 #include "Options.h"
 #include "Run.h"
-#include "SessionSummary.h"
+#include "SessionState.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -37,11 +37,28 @@ private:
     int m_fd;
 };
 
-std::uint64_t pollsIn(const std::string& path) {
+// Counts a session's polls, giving up past kMaxPolls.
+class PollCounter final : public zorreplay::SessionVisitor {
+public:
+    struct TooMany {};
+    void poll(const zorreplay::SessionState&, std::uint64_t) override {
+        if (++m_polls > kMaxPolls)
+            throw TooMany{};
+    }
+
+private:
+    std::uint64_t m_polls = 0;
+};
+
+bool longSession(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    zorreplay::SummaryCollector summary;
-    walkSession(in, path, summary);
-    return summary.summary().polls;
+    PollCounter counter;
+    try {
+        walkSession(in, path, counter);
+    } catch (const PollCounter::TooMany&) {
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -60,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.precision = precisions[(choice >> 2) & 3];
     const unsigned int doubleClicks[] = {500, 0, 200, 0xFFFFFFFFu};
     options.doubleClickTime = doubleClicks[(choice >> 4) & 3];
-    if (pollsIn(options.session) > kMaxPolls)
+    if (longSession(options.session))
         return 0;
     std::ostringstream out, err;
     const int status = zorreplay::run(options, out, err);
