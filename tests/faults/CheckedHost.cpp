@@ -276,28 +276,29 @@ bool CheckedHost::expectOpen(LogWalk& walk, Target target, bool& held) {
     return true;
 }
 
-void CheckedHost::init(int slot, const InitSpec& spec) {
+void CheckedHost::init(int slot, const InitRequest& request) {
     if (!exists(slot))
         return;
     ZORInputInit record;
-    record.hWnd = spec.kind == InitSpec::NoWindow ? nullptr : m_window;
-    record.hInstance = spec.kind == InitSpec::NoInstance ? nullptr : zorsim::instance();
-    record.bKeyboard = spec.keyboard ? 1 : 0;
-    record.bMouse = spec.mouse ? 1 : 0;
-    record.pSink = spec.sink >= 0 ? &m_sinks[static_cast<std::size_t>(spec.sink)] : nullptr;
-    record.pKBManager =
-        spec.kbManager >= 0 ? &m_kbManagers[static_cast<std::size_t>(spec.kbManager)] : nullptr;
-    record.nMousePrecision = spec.precision;
-    if (spec.kind == InitSpec::WrongVersion)
+    record.hWnd = request.kind == InitRequest::NoWindow ? nullptr : m_window;
+    record.hInstance = request.kind == InitRequest::NoInstance ? nullptr : zorsim::instance();
+    record.bKeyboard = request.keyboard ? 1 : 0;
+    record.bMouse = request.mouse ? 1 : 0;
+    record.pSink = request.sink >= 0 ? &m_sinks[static_cast<std::size_t>(request.sink)] : nullptr;
+    record.pKBManager = request.kbManager >= 0
+                            ? &m_kbManagers[static_cast<std::size_t>(request.kbManager)]
+                            : nullptr;
+    record.nMousePrecision = request.precision;
+    if (request.kind == InitRequest::WrongVersion)
         record.dwVersion = 101;
     take();
-    const int result = dev(slot).Init(spec.kind == InitSpec::NullRecord ? nullptr : &record);
+    const int result = dev(slot).Init(request.kind == InitRequest::NullRecord ? nullptr : &record);
     LogWalk walk(*this, take());
     DeviceModel& m = m_models[slot];
     expectReleaseCalls(walk, m);
     m.root = m.keyboard = m.mouse = false;
     const int expected = [&] {
-        if (spec.kind == InitSpec::NullRecord || spec.kind == InitSpec::WrongVersion)
+        if (request.kind == InitRequest::NullRecord || request.kind == InitRequest::WrongVersion)
             return -1;
         m.wnd = record.hWnd;
         m.instance = record.hInstance;
@@ -306,13 +307,13 @@ void CheckedHost::init(int slot, const InitSpec& spec) {
         m.root = ok(walk.result(Op::DirectInput8Create, Target::Root));
         if (!m.root)
             return -1;
-        if (spec.keyboard && !expectOpen(walk, Target::Keyboard, m.keyboard))
+        if (request.keyboard && !expectOpen(walk, Target::Keyboard, m.keyboard))
             return -1;
-        if (spec.mouse && !expectOpen(walk, Target::Mouse, m.mouse))
+        if (request.mouse && !expectOpen(walk, Target::Mouse, m.mouse))
             return -1;
-        m.sink = spec.sink;
-        m.kbManager = spec.kbManager;
-        m.precision = spec.precision;
+        m.sink = request.sink;
+        m.kbManager = request.kbManager;
+        m.precision = request.precision;
         m.doubleClickTime = static_cast<DWORD>(walk.result(Op::GetDoubleClickTime, Target::System));
         return 0;
     }();

@@ -36,7 +36,7 @@ public:
 };
 
 // What Init is handed.
-struct InitSpec {
+struct InitRequest {
     enum Kind { Valid, NullRecord, WrongVersion, NoInstance, NoWindow };
     Kind kind = Valid;
     bool keyboard = true;
@@ -79,7 +79,7 @@ public:
     const DeviceModel& model(int slot) const { return m_models[slot]; }
 
     // Calls on a device; each is checked. Calls on an empty slot do nothing.
-    void init(int slot, const InitSpec& spec);
+    void init(int slot, const InitRequest& request);
     void release(int slot);
     void clear(int slot);
     void gainKeyboard(int slot);

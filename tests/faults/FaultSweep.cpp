@@ -25,7 +25,7 @@
 #include <vector>
 
 using zorcheck::CheckedHost;
-using zorcheck::InitSpec;
+using zorcheck::InitRequest;
 using zorsim::Op;
 using zorsim::Target;
 
@@ -38,9 +38,9 @@ struct Step {
 
 constexpr int A = 0, B = 1, C = 2;
 
-InitSpec spec(bool keyboard, bool mouse, int sink = 0, int kbManager = 0, int precision = 2,
-              InitSpec::Kind kind = InitSpec::Valid) {
-    InitSpec s;
+InitRequest request(bool keyboard, bool mouse, int sink = 0, int kbManager = 0, int precision = 2,
+                    InitRequest::Kind kind = InitRequest::Valid) {
+    InitRequest s;
     s.kind = kind;
     s.keyboard = keyboard;
     s.mouse = mouse;
@@ -60,17 +60,19 @@ const std::vector<Step>& script() {
     static const std::vector<Step> steps = {
         {"construct A", [](CheckedHost& h) { h.construct(A); }},
         {"Init A without a record",
-         [](CheckedHost& h) { h.init(A, spec(true, true, 0, 0, 2, InitSpec::NullRecord)); }},
+         [](CheckedHost& h) { h.init(A, request(true, true, 0, 0, 2, InitRequest::NullRecord)); }},
         {"Init A with version 101",
-         [](CheckedHost& h) { h.init(A, spec(true, true, 0, 0, 2, InitSpec::WrongVersion)); }},
+         [](CheckedHost& h) {
+             h.init(A, request(true, true, 0, 0, 2, InitRequest::WrongVersion));
+         }},
         {"Init A without an instance",
-         [](CheckedHost& h) { h.init(A, spec(true, true, 0, 0, 2, InitSpec::NoInstance)); }},
-        {"Init A keyboard only", [](CheckedHost& h) { h.init(A, spec(true, false)); }},
-        {"Init A mouse only", [](CheckedHost& h) { h.init(A, spec(false, true)); }},
-        {"Init A no device", [](CheckedHost& h) { h.init(A, spec(false, false)); }},
+         [](CheckedHost& h) { h.init(A, request(true, true, 0, 0, 2, InitRequest::NoInstance)); }},
+        {"Init A keyboard only", [](CheckedHost& h) { h.init(A, request(true, false)); }},
+        {"Init A mouse only", [](CheckedHost& h) { h.init(A, request(false, true)); }},
+        {"Init A no device", [](CheckedHost& h) { h.init(A, request(false, false)); }},
         {"Init A without a window",
-         [](CheckedHost& h) { h.init(A, spec(true, true, 0, 0, 2, InitSpec::NoWindow)); }},
-        {"Init A keyboard and mouse", [](CheckedHost& h) { h.init(A, spec(true, true)); }},
+         [](CheckedHost& h) { h.init(A, request(true, true, 0, 0, 2, InitRequest::NoWindow)); }},
+        {"Init A keyboard and mouse", [](CheckedHost& h) { h.init(A, request(true, true)); }},
         {"press left",
          [](CheckedHost& h) {
              h.setCursor(100, 100);
@@ -202,7 +204,7 @@ const std::vector<Step>& script() {
         {"second device",
          [](CheckedHost& h) {
              h.construct(B);
-             h.init(B, spec(true, false, 1, 1, -1));
+             h.init(B, request(true, false, 1, 1, -1));
              h.setVirtualKey(VK_CONTROL, 0x80);
              poll(h, B, 16);
              h.gainKeyboard(B);
@@ -241,13 +243,13 @@ const std::vector<Step>& script() {
         {"Init A again, no keyboard manager",
          [](CheckedHost& h) {
              h.setDoubleClickTime(800);
-             h.init(A, spec(true, true, 0, -1, 0));
+             h.init(A, request(true, true, 0, -1, 0));
              h.setVirtualKey(VK_LBUTTON, 0x80);
              poll(h, A, 16);
          }},
         {"Init A again, slow double click",
          [](CheckedHost& h) {
-             h.init(A, spec(false, true, 1, 0, 1));
+             h.init(A, request(false, true, 1, 0, 1));
              for (BYTE held : {0x80, 0x00, 0x80, 0x00}) {
                  h.setVirtualKey(VK_LBUTTON, held);
                  poll(h, A, 300);

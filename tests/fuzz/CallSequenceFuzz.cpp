@@ -14,7 +14,7 @@
 #include <string>
 
 using zorcheck::CheckedHost;
-using zorcheck::InitSpec;
+using zorcheck::InitRequest;
 using zorsim::Op;
 using zorsim::Target;
 
@@ -46,19 +46,20 @@ private:
     std::size_t m_at = 0;
 };
 
-InitSpec readSpec(Reader& in) {
+InitRequest readRequest(Reader& in) {
     const std::uint8_t bits = in.u8();
-    InitSpec spec;
-    const InitSpec::Kind kinds[] = {
-        InitSpec::Valid,      InitSpec::Valid,        InitSpec::Valid,      InitSpec::Valid,
-        InitSpec::NullRecord, InitSpec::WrongVersion, InitSpec::NoInstance, InitSpec::NoWindow};
-    spec.kind = kinds[bits & 7];
-    spec.keyboard = (bits & 8) != 0;
-    spec.mouse = (bits & 16) != 0;
-    spec.sink = (bits & 32) ? -1 : in.u8() % CheckedHost::kSinks;
-    spec.kbManager = (bits & 64) ? -1 : in.u8() % CheckedHost::kSinks;
-    spec.precision = (bits & 128) ? in.i32() : static_cast<std::int8_t>(in.u8());
-    return spec;
+    InitRequest request;
+    const InitRequest::Kind kinds[] = {InitRequest::Valid,      InitRequest::Valid,
+                                       InitRequest::Valid,      InitRequest::Valid,
+                                       InitRequest::NullRecord, InitRequest::WrongVersion,
+                                       InitRequest::NoInstance, InitRequest::NoWindow};
+    request.kind = kinds[bits & 7];
+    request.keyboard = (bits & 8) != 0;
+    request.mouse = (bits & 16) != 0;
+    request.sink = (bits & 32) ? -1 : in.u8() % CheckedHost::kSinks;
+    request.kbManager = (bits & 64) ? -1 : in.u8() % CheckedHost::kSinks;
+    request.precision = (bits & 128) ? in.i32() : static_cast<std::int8_t>(in.u8());
+    return request;
 }
 
 // The keys and buttons DealMouse reads, and now and then any other key.
@@ -142,7 +143,7 @@ void act(CheckedHost& h, Reader& in) {
         break;
     case 16: {
         const int slot = in.slot();
-        h.init(slot, readSpec(in));
+        h.init(slot, readRequest(in));
         break;
     }
     case 17:
@@ -241,7 +242,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckedHost h;
     h.setStep("first Init");
     h.construct(0);
-    h.init(0, readSpec(in));
+    h.init(0, readRequest(in));
     for (int action = 1; in.more() && !h.failed(); ++action) {
         h.setStep("action " + std::to_string(action));
         act(h, in);
