@@ -5,8 +5,8 @@
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 execute_process(COMMAND ${FUZZER} -seed=1 -runs=${RUNS} -max_len=4096 -timeout=20
-                        -print_final_stats=1 ${WORK} ${CORPUS}
+                        -print_final_stats=1 -artifact_prefix=${WORK}- ${WORK} ${CORPUS}
                 RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${FUZZER} failed (${status}); the input is in ${WORK}/.. as crash-*")
+  message(FATAL_ERROR "${FUZZER} failed (${status}); the input is ${WORK}-crash-* (or -timeout-*)")
 endif()
