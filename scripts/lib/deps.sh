@@ -37,6 +37,14 @@ require_linux_tools() {
     [ ${#missing[@]} = 0 ] || install_or_explain "${missing[@]}"
 }
 
+# What the libFuzzer harnesses need: clang and its fuzzer runtime.
+require_fuzz_tools() {
+    require_linux_tools
+    local runtime
+    runtime="$(clang++ --print-runtime-dir)/libclang_rt.fuzzer-x86_64.a"
+    [ -f "$runtime" ] || install_or_explain "libclang-rt-$(clang++ -dumpversion | cut -d. -f1)-dev"
+}
+
 require_windows_tools() {
     local missing=()
     command -v i686-w64-mingw32-g++ >/dev/null || missing+=(g++-mingw-w64-i686)

@@ -88,10 +88,12 @@ bool Session::open(const std::string& path, unsigned int doubleClickTime, Sessio
     CheckingWalk walk(check);
     SessionReader reader(m_file);
     for (SessionReader::Status status; (status = reader.next()) != SessionReader::End;) {
-        if (status == SessionReader::Poll)
+        if (status == SessionReader::Malformed)
+            addProblem(reader.line(), reader.problem());
+        else if (m_problems.empty())
             walk.poll(reader.state(), reader.line());
         else
-            addProblem(reader.line(), reader.problem());
+            reader.skipPolls(); // nothing will be replayed: only the lines are still checked
     }
     if (!m_problems.empty())
         return false;

@@ -74,6 +74,18 @@ SessionReader::Status SessionReader::next() {
     return Poll;
 }
 
+void SessionReader::skipPolls() {
+    if (m_pollsLeft == 0)
+        return;
+    const std::uint64_t waited = std::uint64_t{m_pollsLeft} * m_every;
+    m_state.wheel = 0;
+    m_state.tick += static_cast<std::uint32_t>(waited); // wraps past 2^32 as each wait does
+    m_state.elapsed += waited;
+    m_state.polls += m_pollsLeft;
+    m_pollsLeft = 0;
+    m_polled = true;
+}
+
 // Reads and applies lines up to the next poll command (Poll: its polls are now due) or the
 // next malformed line.
 SessionReader::Status SessionReader::readLine() {

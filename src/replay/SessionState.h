@@ -48,6 +48,9 @@ public:
     // Makes the next poll (state() and line() give its input and line) or reports the next
     // malformed line (line() and problem()).
     Status next();
+    // Makes the rest of the current poll command's polls at once, leaving the state as
+    // making them one by one would; for a walk that no longer looks at each poll.
+    void skipPolls();
     const SessionState& state() const { return m_state; }
     std::uint64_t line() const { return m_line; }
     const std::string& problem() const { return m_problem; }

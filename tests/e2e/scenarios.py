@@ -65,7 +65,12 @@ def buttons(t):
         check_equal(t.settle(start), [Event(down, at, bit), Event(up, at, 0)], f"{button} click")
     t.move(260, 380)
     start = t.mark()
-    t.click("middle")
+    t.press("middle")
+    # The poll that saw the press sent its own drag pair; hold the button until a later
+    # poll has reported it held too, so that a drag pair falls between press and release.
+    t.host.wait_events(lambda events: len(events) >= 5, "a poll with the middle button held",
+                       start)
+    t.release("middle")
     events = t.settle(start)
     at = packed(260, 380)
     check_equal(events[:3], [Event(DRAGX, 0, M), Event(DRAGY, 0, M), Event(MDOWN, at, M)],

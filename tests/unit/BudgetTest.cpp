@@ -31,17 +31,33 @@ class BudgetTest : public SimTest {};
 
 TEST_F(BudgetTest, DealMouseReadsOnceAndAllocatesNothing) {
     ZORInputDevice& dev = openDevice();
+    // The mouse is given up after each read, so wheel turns between polls are lost: each
+    // poll acquires it afresh and reads no turn.
     dev.stopmouseAcquire();
+    const int L = IMF_LBUTTON, R = IMF_RBUTTON, M = IMF_MBUTTON;
+    auto at = [](int x, int y) { return (y << 16) | x; };
     const struct {
         POINT cursor;
         BYTE left, right, middle;
         LONG wheel;
+        std::vector<Event> expected;
     } polls[] = {
-        {{10, 10}, 0x80, 0, 0, 0},    {{20, 30}, 0, 0, 0, 120}, {{25, 35}, 0x80, 0x80, 0, 0},
-        {{40, 10}, 0, 0, 0x80, -120}, {{40, 10}, 0, 0, 0, 0},   {{90, 90}, 0, 0x80, 0, 0},
-        {{91, 91}, 0, 0, 0, 0},
+        {{10, 10}, 0x80, 0, 0, 0, {{IM_LBUTTONDOWN, at(10, 10), L}, {IM_MOUSEMOVE, at(10, 10), L}}},
+        {{20, 30}, 0, 0, 0, 120, {{IM_LBUTTONUP, at(20, 30), 0}, {IM_MOUSEMOVE, at(20, 30), 0}}},
+        {{25, 35}, 0x80, 0x80, 0, 0, {{IM_DRAGX, 5, L | R}, {IM_DRAGY, 5, L | R}}},
+        {{40, 10},
+         0,
+         0,
+         0x80,
+         -120,
+         {{IM_DRAGX, 15, M}, {IM_DRAGY, -25, M}, {IM_MBUTTONDOWN, at(40, 10), M}}},
+        {{40, 10}, 0, 0, 0, 0, {{IM_MBUTTONUP, at(40, 10), 0}}},
+        {{90, 90}, 0, 0x80, 0, 0, {{IM_RBUTTONDOWN, at(90, 90), R}, {IM_MOUSEMOVE, at(90, 90), R}}},
+        {{91, 91}, 0, 0, 0, 0, {{IM_RBUTTONUP, at(91, 91), 0}, {IM_MOUSEMOVE, at(91, 91), 0}}},
     };
+    int row = 0;
     for (const auto& poll : polls) {
+        SCOPED_TRACE(testing::Message() << "poll " << ++row);
         zorsim::setCursorPos(poll.cursor.x, poll.cursor.y);
         zorsim::setVirtualKey(VK_LBUTTON, poll.left);
         zorsim::setVirtualKey(VK_RBUTTON, poll.right);
@@ -54,8 +70,8 @@ TEST_F(BudgetTest, DealMouseReadsOnceAndAllocatesNothing) {
         EXPECT_EQ(zorsim::calls(Op::GetDeviceState).size(), 1u);
         EXPECT_EQ(zorsim::calls(Op::GetCursorPos).size(), 1u);
         EXPECT_EQ(zorsim::calls(Op::GetKeyboardState).size(), 1u) << "one Refresh";
+        EXPECT_EQ(sink.take(), poll.expected) << "the events of the poll";
     }
-    EXPECT_GT(sink.events.size(), 10u) << "the polls above produced events";
 }
 
 TEST_F(BudgetTest, KeyboardPollReadsOnceAndAllocatesNothing) {

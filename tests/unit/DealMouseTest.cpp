@@ -115,6 +115,121 @@ TEST_F(DealMouseTest, DoubleClickAcrossTheTickCountWrap) {
     EXPECT_EQ(GetTickCount(), 0x50u);
 }
 
+// Releases 0x1100 ticks apart across the wrap: far more than the double-click time.
+TEST_F(DealMouseTest, LongIntervalAcrossTheTickCountWrapIsNoDoubleClick) {
+    zorsim::setTickCount(0xFFFFFF00u);
+    run({
+        {At, L, 0, 0, {{IM_LBUTTONDOWN, Here, L}}},
+        {At, 0, 0, 0x10, {{IM_LBUTTONUP, Here, 0}}},
+        {At, L, 0, 0x100, {{IM_LBUTTONDOWN, Here, L}}},
+        {At, 0, 0, 0x1000, {{IM_LBUTTONUP, Here, 0}}},
+    });
+    EXPECT_EQ(GetTickCount(), 0x1010u);
+}
+
+// The device times releases with the double-click time its Init read, not the one its
+// constructor read nor 500.
+TEST_F(DealMouseTest, DoubleClickTimeReadByInitTimesTheReleases) {
+    const struct {
+        UINT doubleClickTime;
+        DWORD apart;
+        bool doubleClick;
+    } cases[] = {{800, 600, true}, {200, 300, false}, {200, 150, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.doubleClickTime << " ms, " << c.apart << " apart");
+        zorsim::setDoubleClickTime(500);
+        device = std::make_unique<ZORInputDevice>();
+        zorsim::setDoubleClickTime(c.doubleClickTime);
+        ZORInputInit init = record(true, true);
+        ASSERT_EQ(device->Init(&init), 0);
+        zorsim::setDoubleClickTime(500);
+        std::vector<Event> second = {{IM_LBUTTONUP, Here, 0}};
+        if (c.doubleClick)
+            second.push_back({IM_LBUTTONDBLCLK, Here, 0});
+        run({
+            {At, L, 0, 10000, {{IM_LBUTTONDOWN, Here, L}}},
+            {At, 0, 0, 10, {{IM_LBUTTONUP, Here, 0}}},
+            {At, L, 0, c.apart / 2, {{IM_LBUTTONDOWN, Here, L}}},
+            {At, 0, 0, c.apart - c.apart / 2, second},
+        });
+    }
+}
+
+// Advances the clock while the second left release is being delivered.
+class ClockAdvancingSink : public RecordingSink {
+public:
+    void OnInputMessage(unsigned int code, int value, unsigned int modifiers) override {
+        RecordingSink::OnInputMessage(code, value, modifiers);
+        if (code == IM_LBUTTONUP && ++m_releases == 2)
+            zorsim::advanceTicks(1000);
+    }
+
+private:
+    int m_releases = 0;
+};
+
+// The double click and the time kept for the next release are both taken before the up
+// event goes out, whatever the sink does with the clock meanwhile.
+TEST_F(DealMouseTest, DoubleClickIsDecidedBeforeTheUpEventIsSent) {
+    ClockAdvancingSink clocked;
+    ZORInputDevice& dev = openDevice(true, true, &clocked);
+    zorsim::setCursorPos(At.x, At.y);
+    dev.DealMouse();
+    const std::vector<std::pair<DWORD, std::vector<Event>>> releases = {
+        {10000, {{IM_LBUTTONUP, Here, 0}}},
+        {100, {{IM_LBUTTONUP, Here, 0}, {IM_LBUTTONDBLCLK, Here, 0}}},
+        {100, {{IM_LBUTTONUP, Here, 0}}}, // 1100 after the previous release's own tick
+    };
+    for (const auto& [after, expected] : releases) {
+        holdKeys(L);
+        dev.DealMouse();
+        clocked.take();
+        zorsim::advanceTicks(after);
+        holdKeys(0);
+        dev.DealMouse();
+        EXPECT_EQ(clocked.take(), expected) << after << " ticks after the press";
+    }
+}
+
+TEST_F(DealMouseTest, MiddleReleaseIsSentOnceAndTheNextPressIsSeen) {
+    run({
+        {At, M, 0, 10, {{IM_DRAGX, 0, M}, {IM_DRAGY, 0, M}, {IM_MBUTTONDOWN, Here, M}}},
+        {At, 0, 0, 10, {{IM_MBUTTONUP, Here, 0}}},
+        {At, 0, 0, 10, {}},
+        {At, 0, 0, 10, {}},
+        {At, M, 0, 10, {{IM_DRAGX, 0, M}, {IM_DRAGY, 0, M}, {IM_MBUTTONDOWN, Here, M}}},
+        {At, 0, 0, 10, {{IM_MBUTTONUP, Here, 0}}},
+        {At, 0, 0, 10, {}},
+    });
+}
+
+// Every byte value of the keyboard manager's array: down when any of the bits 0xF0 is set.
+TEST_F(DealMouseTest, KeyManagerBytesCountAsDownFrom0x10) {
+    ZORInputDevice& dev = openDevice();
+    dev.SetMousePrecision(-1); // a move every poll, carrying the modifiers
+    zorsim::setCursorPos(At.x, At.y);
+    for (int value = 0; value < 256; ++value) {
+        SCOPED_TRACE(testing::Message() << "byte 0x" << std::hex << value);
+        const bool down = (value & 0xF0) != 0;
+        zorsim::advanceTicks(1000);
+        zorsim::setVirtualKey(VK_LBUTTON, static_cast<BYTE>(value));
+        zorsim::setVirtualKey(VK_SHIFT, static_cast<BYTE>(value));
+        dev.DealMouse();
+        const std::vector<Event> pressed =
+            down ? std::vector<Event>{{IM_LBUTTONDOWN, Here, L | SHIFT},
+                                      {IM_MOUSEMOVE, Here, L | SHIFT}}
+                 : std::vector<Event>{{IM_MOUSEMOVE, Here, 0}};
+        EXPECT_EQ(sink.take(), pressed);
+        zorsim::advanceTicks(1000);
+        holdKeys(0);
+        dev.DealMouse();
+        std::vector<Event> released = {{IM_MOUSEMOVE, Here, 0}};
+        if (down)
+            released.insert(released.begin(), Event{IM_LBUTTONUP, Here, 0});
+        EXPECT_EQ(sink.take(), released);
+    }
+}
+
 TEST_F(DealMouseTest, MiddleButtonDragsWithAndWithoutMotion) {
     run({
         {At, M, 0, 10, {{IM_DRAGX, 0, M}, {IM_DRAGY, 0, M}, {IM_MBUTTONDOWN, Here, M}}},
@@ -441,11 +556,13 @@ TEST_F(DealMouseTest, StoppedAcquisitionGivesTheMouseUpAfterEachRead) {
     EXPECT_TRUE(zorsim::calls(Op::Unacquire).empty());
 }
 
+// The read before the failed one left a wheel turn in the buffer: it must not come again.
 TEST_F(DealMouseTest, FailedMouseReadMeansNoWheel) {
     ZORInputDevice& dev = openDevice();
     zorsim::setCursorPos(At.x, At.y);
+    zorsim::turnWheel(-120);
     dev.DealMouse();
-    sink.take();
+    EXPECT_EQ(sink.take().front(), (Event{IM_WHEEL, -120, 0}));
     zorsim::turnWheel(120);
     zorsim::failNext(Op::GetDeviceState, DIERR_INPUTLOST, 1, Target::Mouse);
     dev.DealMouse();

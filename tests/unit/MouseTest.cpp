@@ -57,6 +57,28 @@ TEST_F(MouseTest, FailedReadZeroesTheBufferAndIsPassedThrough) {
     EXPECT_EQ(dev.GainMouseState(), DIERR_NOTACQUIRED);
 }
 
+// A read that fails after one that filled the buffer leaves nothing of the earlier one.
+TEST_F(MouseTest, FailedReadAfterAGoodOneGivesZeroAxesAndButtonsUp) {
+    ZORInputDevice& dev = openDevice();
+    for (int button = 0; button < 8; ++button)
+        zorsim::setMouseButton(button, true);
+    for (HRESULT failure : {E_FAIL, DIERR_INPUTLOST}) {
+        zorsim::moveMouse(5, -6);
+        zorsim::turnWheel(120);
+        ASSERT_EQ(dev.GainMouseState(), DI_OK);
+        ASSERT_EQ(dev.GetMousePos(nullptr)->z, 120);
+        ASSERT_EQ(dev.IsMSDown(3), 0x80);
+        zorsim::failNext(Op::GetDeviceState, failure, 1, Target::Mouse);
+        EXPECT_EQ(dev.GainMouseState(), failure);
+        const ZORMousePos* pos = dev.GetMousePos(nullptr);
+        EXPECT_EQ(pos->x, 0);
+        EXPECT_EQ(pos->y, 0);
+        EXPECT_EQ(pos->z, 0);
+        for (int button = 0; button < 8; ++button)
+            EXPECT_EQ(dev.IsMSDown(button), 0) << "button " << button;
+    }
+}
+
 TEST_F(MouseTest, GetMousePosSharesOneRecordAcrossDevices) {
     ZORInputDevice& dev = openDevice();
     ZORInputDevice other;

@@ -53,4 +53,27 @@ TEST(ReplayTest, AFileChangedDuringTheReplayStopsItWithTheLine) {
                      "got 'jump' (the file changed during the replay)");
 }
 
+// Counts the polls of the checking walk.
+class PollCounter final : public zorreplay::SessionVisitor {
+public:
+    void poll(const zorreplay::SessionState&, std::uint64_t) override { ++polls; }
+    std::uint64_t polls = 0;
+};
+
+// Once a line is wrong nothing is replayed, so the check stops making polls one by one, but
+// it still finds every later mistake, the clock's among them, as a poll-by-poll walk would.
+TEST(ReplayTest, AfterAMistakeTheCheckStillTimesThePollsItSkips) {
+    const std::string path = writeSession("skipped.session", "poll\njump\npoll 2000000000 every 2\n"
+                                                             "tick 3999999999\n");
+    zorreplay::Session session;
+    PollCounter counter;
+    EXPECT_FALSE(session.open(path, 500, &counter));
+    EXPECT_EQ(counter.polls, 1u) << "only the polls before the first mistake";
+    ASSERT_EQ(session.problems().size(), 2u);
+    EXPECT_EQ(session.problems()[0].line, 2u);
+    EXPECT_EQ(session.problems()[1].text(),
+              path + ":4: expected a tick of at least 4000000000, the current one (wait wraps "
+                     "past 2^32), got 3999999999");
+}
+
 } // namespace

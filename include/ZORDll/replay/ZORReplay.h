@@ -84,7 +84,8 @@ public:
     // Reads the whole file and checks every line. When it is well formed, resets the
     // simulated desktop to one window in the foreground with the given double-click time and
     // returns true; the first poll is then still to come. When it is not, problems() says why
-    // and nothing is replayed. `check`, when given, sees every poll of the checking walk.
+    // and nothing is replayed. `check`, when given, sees every poll of the checking walk up to
+    // the first problem.
     bool open(const std::string& path, unsigned int doubleClickTime = 500,
               SessionVisitor* check = nullptr);
 

@@ -1,0 +1,742 @@
+#include "CheckedHost.h"
+
+#include <climits>
+#include <cstring>
+#include <sstream>
+
+namespace zorcheck {
+
+using zorsim::Call;
+using zorsim::Op;
+using zorsim::Target;
+
+namespace {
+
+// The module-wide release clocks as the module keeps them: one per process, like the
+// module's own, so they stay in step across hosts.
+struct Clock {
+    bool started = false;
+    DWORD last = 0;
+};
+Clock g_leftClock, g_rightClock;
+
+bool ok(HRESULT result) {
+    return result >= 0;
+}
+
+int asInt(std::uint32_t bits) {
+    return bits <= 0x7FFFFFFFu ? static_cast<int>(bits)
+                               : static_cast<int>(bits - 0x80000000u) + INT_MIN;
+}
+
+int packed(POINT p) {
+    return asInt((static_cast<std::uint32_t>(p.y) << 16) |
+                 (static_cast<std::uint32_t>(p.x) & 0xFFFFu));
+}
+
+int delta(LONG from, LONG to) {
+    return asInt(static_cast<std::uint32_t>(to) - static_cast<std::uint32_t>(from));
+}
+
+bool movedPast(POINT from, POINT to, int threshold) {
+    auto distance = [](LONG a, LONG b) {
+        return a > b ? std::int64_t{a} - b : std::int64_t{b} - a;
+    };
+    return distance(from.x, to.x) > threshold && distance(from.y, to.y) > threshold;
+}
+
+bool down(const BYTE* keys, int vk) {
+    return (keys[vk] & 0xF0) != 0;
+}
+
+unsigned int modifiersOf(const BYTE* keys) {
+    const struct {
+        int vk;
+        unsigned int bit;
+    } table[] = {{VK_LBUTTON, IMF_LBUTTON}, {VK_RBUTTON, IMF_RBUTTON}, {VK_MBUTTON, IMF_MBUTTON},
+                 {VK_CONTROL, IMF_CONTROL}, {VK_SHIFT, IMF_SHIFT},     {VK_MENU, IMF_ALT}};
+    unsigned int bits = 0;
+    for (const auto& key : table)
+        if (down(keys, key.vk))
+            bits |= key.bit;
+    return bits;
+}
+
+// Where an event may come within one poll: drags, wheel, left, right, middle, move.
+int rank(unsigned int code) {
+    switch (code) {
+    case IM_DRAGX:
+    case IM_DRAGY:
+        return 0;
+    case IM_WHEEL:
+        return 1;
+    case IM_LBUTTONDOWN:
+    case IM_LBUTTONUP:
+    case IM_LBUTTONDBLCLK:
+        return 2;
+    case IM_RBUTTONDOWN:
+    case IM_RBUTTONUP:
+    case IM_RBUTTONDBLCLK:
+        return 3;
+    case IM_MBUTTONDOWN:
+    case IM_MBUTTONUP:
+        return 4;
+    case IM_MOUSEMOVE:
+        return 5;
+    }
+    return -1;
+}
+
+std::string describe(const std::vector<Event>& events) {
+    std::ostringstream out;
+    out << "{";
+    for (const Event& e : events)
+        out << " " << e.code << "/" << e.value << "/" << e.modifiers;
+    out << " }";
+    return out.str();
+}
+
+std::string describe(const Call& c) {
+    std::ostringstream out;
+    out << toString(c.op) << "(" << toString(c.target) << ") = 0x" << std::hex
+        << static_cast<std::uint32_t>(c.result);
+    return out.str();
+}
+
+} // namespace
+
+// The platform calls one module call made, walked in the order the module's rules give.
+class CheckedHost::LogWalk {
+public:
+    LogWalk(CheckedHost& host, std::vector<Call> calls) : m_host(host), m_calls(std::move(calls)) {}
+
+    // The next call, which must be `op` on `target`; null when it is not.
+    const Call* expect(Op op, Target target) {
+        if (m_at < m_calls.size() && m_calls[m_at].op == op && m_calls[m_at].target == target)
+            return &m_calls[m_at++];
+        std::string got = m_at < m_calls.size() ? describe(m_calls[m_at]) : "nothing";
+        m_host.check(false, std::string("expected ") + toString(op) + "(" + toString(target) +
+                                "), got " + got);
+        m_at = m_calls.size();
+        return nullptr;
+    }
+    // The result of the next call; a failure when the call is missing.
+    HRESULT result(Op op, Target target) {
+        const Call* c = expect(op, target);
+        return c ? c->result : E_FAIL;
+    }
+    void end() {
+        if (m_at < m_calls.size())
+            m_host.check(false, "unexpected call " + describe(m_calls[m_at]));
+    }
+
+private:
+    CheckedHost& m_host;
+    std::vector<Call> m_calls;
+    std::size_t m_at = 0;
+};
+
+// One call on a device: made with the log cleared, its platform calls walked by `expect`,
+// which gives the result the module's rules make of them.
+template <class Call, class Expect>
+void CheckedHost::checked(int slot, const char* name, Call call, Expect expect) {
+    if (!exists(slot))
+        return;
+    take();
+    const auto result = call(dev(slot));
+    LogWalk walk(*this, take());
+    const auto expected = expect(walk);
+    walk.end();
+    check(result == expected, std::string(name) + " returned " + std::to_string(result));
+}
+
+CheckedHost::CheckedHost() {
+    zorsim::reset();
+    m_window = zorsim::createWindow();
+    check(ZORInputDevice::GetDevice() == nullptr, "a device is current before any was made");
+}
+
+CheckedHost::~CheckedHost() {
+    for (auto& device : m_devices)
+        device.reset();
+    zorsim::reset();
+}
+
+void CheckedHost::check(bool condition, const std::string& what) {
+    if (!condition && m_failure.empty())
+        m_failure = m_step + ": " + what;
+}
+
+std::vector<Call> CheckedHost::take() {
+    std::vector<Call> calls = zorsim::calls();
+    zorsim::clearCalls();
+    return calls;
+}
+
+// Release: the keyboard unacquired and released, then the mouse, then the root.
+void CheckedHost::expectReleaseCalls(LogWalk& walk, const DeviceModel& m) {
+    if (m.keyboard) {
+        walk.expect(Op::Unacquire, Target::Keyboard);
+        walk.expect(Op::Release, Target::Keyboard);
+    }
+    if (m.mouse)
+        walk.expect(Op::Release, Target::Mouse);
+    if (m.root)
+        walk.expect(Op::Release, Target::Root);
+}
+
+void CheckedHost::construct(int slot) {
+    if (exists(slot))
+        destroy(slot);
+    take();
+    m_devices[slot] = std::make_unique<ZORInputDevice>();
+    LogWalk walk(*this, take());
+    m_models[slot] = DeviceModel{};
+    m_models[slot].doubleClickTime =
+        static_cast<DWORD>(walk.result(Op::GetDoubleClickTime, Target::System));
+    walk.end();
+    m_current = m_devices[slot].get();
+}
+
+void CheckedHost::copyConstruct(int slot, int from) {
+    if (slot == from || !exists(from))
+        return;
+    if (exists(slot))
+        destroy(slot);
+    take();
+    m_devices[slot] = std::make_unique<ZORInputDevice>(dev(from));
+    LogWalk walk(*this, take());
+    const DeviceModel& source = m_models[from];
+    if (source.root)
+        walk.expect(Op::AddRef, Target::Root);
+    if (source.keyboard)
+        walk.expect(Op::AddRef, Target::Keyboard);
+    if (source.mouse)
+        walk.expect(Op::AddRef, Target::Mouse);
+    walk.end();
+    m_models[slot] = source;
+}
+
+void CheckedHost::assign(int slot, int from) {
+    if (!exists(slot) || !exists(from))
+        return;
+    take();
+    ZORInputDevice& result = (dev(slot) = dev(from));
+    check(&result == &dev(slot), "assignment returns the device assigned to");
+    LogWalk walk(*this, take());
+    if (slot != from) {
+        const DeviceModel& source = m_models[from];
+        const DeviceModel& held = m_models[slot];
+        if (source.root)
+            walk.expect(Op::AddRef, Target::Root);
+        if (source.keyboard)
+            walk.expect(Op::AddRef, Target::Keyboard);
+        if (source.mouse)
+            walk.expect(Op::AddRef, Target::Mouse);
+        if (held.keyboard)
+            walk.expect(Op::Release, Target::Keyboard);
+        if (held.mouse)
+            walk.expect(Op::Release, Target::Mouse);
+        if (held.root)
+            walk.expect(Op::Release, Target::Root);
+        m_models[slot] = source;
+    }
+    walk.end();
+}
+
+void CheckedHost::destroy(int slot) {
+    if (!exists(slot))
+        return;
+    ZORInputDevice* gone = m_devices[slot].get();
+    take();
+    m_devices[slot].reset();
+    LogWalk walk(*this, take());
+    expectReleaseCalls(walk, m_models[slot]);
+    walk.end();
+    m_models[slot] = DeviceModel{};
+    if (m_current == gone)
+        m_current = nullptr;
+}
+
+// Opening one device in Init: create, data format, cooperative level 6, one acquisition.
+// The device is held from its creation on, whatever fails after it.
+bool CheckedHost::expectOpen(LogWalk& walk, Target target, bool& held) {
+    if (!ok(walk.result(Op::CreateDevice, target)))
+        return false;
+    held = true;
+    if (!ok(walk.result(Op::SetDataFormat, target)))
+        return false;
+    const Call* level = walk.expect(Op::SetCooperativeLevel, target);
+    if (!level)
+        return false;
+    check(level->arg2 == (DISCL_NONEXCLUSIVE | DISCL_FOREGROUND), "devices open at level 6");
+    if (!ok(level->result))
+        return false;
+    walk.expect(Op::Acquire, target);
+    return true;
+}
+
+void CheckedHost::init(int slot, const InitRequest& request) {
+    if (!exists(slot))
+        return;
+    ZORInputInit record;
+    record.hWnd = request.kind == InitRequest::NoWindow ? nullptr : m_window;
+    record.hInstance = request.kind == InitRequest::NoInstance ? nullptr : zorsim::instance();
+    record.bKeyboard = request.keyboard ? 1 : 0;
+    record.bMouse = request.mouse ? 1 : 0;
+    record.pSink = request.sink >= 0 ? &m_sinks[static_cast<std::size_t>(request.sink)] : nullptr;
+    record.pKBManager = request.kbManager >= 0
+                            ? &m_kbManagers[static_cast<std::size_t>(request.kbManager)]
+                            : nullptr;
+    record.nMousePrecision = request.precision;
+    if (request.kind == InitRequest::WrongVersion)
+        record.dwVersion = 101;
+    take();
+    const int result = dev(slot).Init(request.kind == InitRequest::NullRecord ? nullptr : &record);
+    LogWalk walk(*this, take());
+    DeviceModel& m = m_models[slot];
+    expectReleaseCalls(walk, m);
+    m.root = m.keyboard = m.mouse = false;
+    const int expected = [&] {
+        if (request.kind == InitRequest::NullRecord || request.kind == InitRequest::WrongVersion)
+            return -1;
+        m.wnd = record.hWnd;
+        m.instance = record.hInstance;
+        if (!m.instance)
+            return -1;
+        m.root = ok(walk.result(Op::DirectInput8Create, Target::Root));
+        if (!m.root)
+            return -1;
+        if (request.keyboard && !expectOpen(walk, Target::Keyboard, m.keyboard))
+            return -1;
+        if (request.mouse && !expectOpen(walk, Target::Mouse, m.mouse))
+            return -1;
+        m.sink = request.sink;
+        m.kbManager = request.kbManager;
+        m.precision = request.precision;
+        m.doubleClickTime = static_cast<DWORD>(walk.result(Op::GetDoubleClickTime, Target::System));
+        return 0;
+    }();
+    walk.end();
+    check(result == expected, "Init returned " + std::to_string(result));
+}
+
+void CheckedHost::release(int slot) {
+    checked(
+        slot, "Release", [](ZORInputDevice& d) { return d.Release(); },
+        [&](LogWalk& walk) {
+            DeviceModel& m = m_models[slot];
+            expectReleaseCalls(walk, m);
+            m.root = m.keyboard = m.mouse = false;
+            return 0;
+        });
+}
+
+void CheckedHost::clear(int slot) {
+    if (!exists(slot))
+        return;
+    take();
+    check(dev(slot).Clear() == 0, "Clear returned nonzero");
+    LogWalk(*this, take()).end();
+    m_models[slot].keys.fill(0);
+    checkKeyBuffer(slot);
+}
+
+// The keyboard poll's calls and the result they give; the buffer follows the read.
+int CheckedHost::keyboardPoll(int slot, LogWalk& walk) {
+    DeviceModel& m = m_models[slot];
+    if (!m.keyboard)
+        return -1;
+    const HRESULT read = walk.result(Op::GetDeviceState, Target::Keyboard);
+    if (ok(read)) {
+        m.keys = m_scan;
+        return 0;
+    }
+    m.keys.fill(0);
+    if (read == DIERR_INPUTLOST || read == DIERR_NOTACQUIRED)
+        walk.expect(Op::Acquire, Target::Keyboard);
+    return ok(walk.result(Op::Acquire, Target::Keyboard)) ? 0 : -1;
+}
+
+long CheckedHost::mousePoll(int slot, LogWalk& walk) {
+    if (!m_models[slot].mouse)
+        return E_FAIL;
+    const HRESULT read = walk.result(Op::GetDeviceState, Target::Mouse);
+    afterMouseRead(slot, ok(read));
+    return read;
+}
+
+// A good read fills the buffer with what the mouse reports (its buttons as the desktop has
+// them); a failed one leaves it all zero.
+void CheckedHost::afterMouseRead(int slot, bool good) {
+    DeviceModel& m = m_models[slot];
+    m.mouseState = DIMOUSESTATE2{};
+    if (!good)
+        return;
+    ZORMousePos axes{0, 0, 0};
+    dev(slot).GetMousePos(&axes);
+    m.mouseState.lX = axes.x;
+    m.mouseState.lY = axes.y;
+    m.mouseState.lZ = axes.z;
+    std::memcpy(m.mouseState.rgbButtons, m_buttons.data(), sizeof m.mouseState.rgbButtons);
+}
+
+void CheckedHost::gainKeyboard(int slot) {
+    checked(
+        slot, "GainKeyBoardState", [](ZORInputDevice& d) { return d.GainKeyBoardState(); },
+        [&](LogWalk& walk) { return keyboardPoll(slot, walk); });
+    if (exists(slot))
+        checkKeyBuffer(slot);
+}
+
+void CheckedHost::gainMouse(int slot) {
+    checked(
+        slot, "GainMouseState", [](ZORInputDevice& d) { return d.GainMouseState(); },
+        [&](LogWalk& walk) { return mousePoll(slot, walk); });
+    if (exists(slot))
+        checkMouseBuffer(slot);
+}
+
+void CheckedHost::gainInput(int slot) {
+    checked(
+        slot, "GainInputState", [](ZORInputDevice& d) { return d.GainInputState(); },
+        [&](LogWalk& walk) {
+            keyboardPoll(slot, walk);
+            return static_cast<int>(mousePoll(slot, walk));
+        });
+    if (exists(slot)) {
+        checkKeyBuffer(slot);
+        checkMouseBuffer(slot);
+    }
+}
+
+void CheckedHost::mouseAcquire(int slot) {
+    checked(
+        slot, "MouseAcquire", [](ZORInputDevice& d) { return d.MouseAcquire(); },
+        [&](LogWalk& walk) {
+            return m_models[slot].mouse ? walk.result(Op::Acquire, Target::Mouse) : E_FAIL;
+        });
+}
+
+void CheckedHost::mouseUnacquire(int slot) {
+    checked(
+        slot, "MouseUnAcquire", [](ZORInputDevice& d) { return d.MouseUnAcquire(); },
+        [&](LogWalk& walk) {
+            return m_models[slot].mouse ? walk.result(Op::Unacquire, Target::Mouse) : S_FALSE;
+        });
+}
+
+void CheckedHost::keyAcquire(int slot) {
+    if (!exists(slot))
+        return;
+    take();
+    dev(slot).KeyAcquire();
+    LogWalk walk(*this, take());
+    if (m_models[slot].keyboard)
+        walk.expect(Op::Acquire, Target::Keyboard);
+    walk.end();
+}
+
+void CheckedHost::keyUnacquire(int slot) {
+    if (!exists(slot))
+        return;
+    take();
+    dev(slot).KeyUnAcquire();
+    LogWalk walk(*this, take());
+    if (m_models[slot].keyboard)
+        walk.expect(Op::Unacquire, Target::Keyboard);
+    walk.end();
+}
+
+// A level is set when the device is open and the platform accepts it, with these flags.
+bool CheckedHost::expectLevel(LogWalk& walk, bool open, Target target, unsigned long flags) {
+    if (!open)
+        return false;
+    const Call* level = walk.expect(Op::SetCooperativeLevel, target);
+    check(!level || level->arg2 == flags, "the level asked for");
+    return level && ok(level->result);
+}
+
+void CheckedHost::setKeyboardLevel(int slot, unsigned long flags) {
+    checked(
+        slot, "SetKeyboardLevel", [&](ZORInputDevice& d) { return d.SetKeyboardLevel(flags); },
+        [&](LogWalk& walk) {
+            return expectLevel(walk, m_models[slot].keyboard, Target::Keyboard, flags);
+        });
+}
+
+void CheckedHost::setMouseLevel(int slot, unsigned long flags) {
+    checked(
+        slot, "SetMouseLevel", [&](ZORInputDevice& d) { return d.SetMouseLevel(flags); },
+        [&](LogWalk& walk) {
+            return expectLevel(walk, m_models[slot].mouse, Target::Mouse, flags);
+        });
+}
+
+// Unacquire, the axis mode, and acquisition again only when the mode was set.
+void CheckedHost::setMouseMode(int slot, bool absolute) {
+    checked(
+        slot, "SetMouseMode", [&](ZORInputDevice& d) { return d.SetMouseMode(absolute); },
+        [&](LogWalk& walk) {
+            DeviceModel& m = m_models[slot];
+            if (!m.mouse)
+                return false;
+            m.absolute = absolute;
+            walk.expect(Op::Unacquire, Target::Mouse);
+            const Call* mode = walk.expect(Op::SetProperty, Target::Mouse);
+            check(!mode || (mode->arg1 == 1 && mode->arg2 == (absolute ? 0u : 1u)),
+                  "axis mode asked");
+            const bool set = mode && ok(mode->result);
+            if (set)
+                walk.expect(Op::Acquire, Target::Mouse);
+            return set;
+        });
+}
+
+void CheckedHost::setPrecision(int slot, int precision) {
+    if (!exists(slot))
+        return;
+    dev(slot).SetMousePrecision(precision);
+    m_models[slot].precision = precision;
+}
+
+void CheckedHost::stopMouse(int slot) {
+    if (!exists(slot))
+        return;
+    dev(slot).stopmouseAcquire();
+    m_models[slot].stopAcquire = true;
+}
+
+void CheckedHost::resumeMouse(int slot) {
+    if (!exists(slot))
+        return;
+    dev(slot).resumemouseAcquire();
+    m_models[slot].stopAcquire = false;
+}
+
+void CheckedHost::dealMouse(int slot) {
+    if (!exists(slot))
+        return;
+    take();
+    for (EventSink& sink : m_sinks)
+        sink.events.clear();
+    const long result = dev(slot).DealMouse();
+    LogWalk walk(*this, take());
+    DeviceModel& m = m_models[slot];
+    if (m.sink < 0) {
+        walk.end();
+        check(result == 1, "DealMouse without a sink returned " + std::to_string(result));
+        checkSinks(-1, {});
+        return;
+    }
+    const POINT old = m.cursor;
+    if (m.mouse) {
+        walk.expect(Op::Acquire, Target::Mouse);
+        const HRESULT read = walk.result(Op::GetDeviceState, Target::Mouse);
+        if (m.stopAcquire)
+            walk.expect(Op::Unacquire, Target::Mouse);
+        afterMouseRead(slot, ok(read));
+    }
+    const Call* cursor = walk.expect(Op::GetCursorPos, Target::System);
+    if (cursor && cursor->result)
+        m.cursor = m_cursor;
+    std::array<BYTE, 256> keys{};
+    if (m.kbManager >= 0) {
+        const Call* state = walk.expect(Op::GetKeyboardState, Target::System);
+        if (state && state->result)
+            keys = m_vk;
+    }
+    const std::vector<Event> expected = modelDealMouse(m, old, keys.data(), walk);
+    walk.end();
+    check(result == 0, "DealMouse returned " + std::to_string(result));
+    checkSinks(m.sink, expected);
+    const POINT* at = dev(slot).GetCursorPos();
+    check(at->x == m.cursor.x && at->y == m.cursor.y, "cursor after DealMouse");
+    checkMouseBuffer(slot);
+}
+
+// The events one poll must send, with the tick readings of its release steps.
+std::vector<Event> CheckedHost::modelDealMouse(DeviceModel& m, const POINT& old, const BYTE* keys,
+                                               LogWalk& walk) {
+    std::vector<Event> events;
+    const int position = packed(m.cursor);
+    const unsigned int modifiers = modifiersOf(keys);
+    auto send = [&](unsigned int code, int value) { events.push_back({code, value, modifiers}); };
+    const bool left = down(keys, VK_LBUTTON), right = down(keys, VK_RBUTTON);
+    const bool middle = down(keys, VK_MBUTTON);
+    bool quiet = true;
+    if (middle || (left && right)) {
+        quiet = false;
+        send(IM_DRAGX, delta(old.x, m.cursor.x));
+        send(IM_DRAGY, delta(old.y, m.cursor.y));
+    }
+    if (m.mouseState.lZ != 0) {
+        quiet = false;
+        send(IM_WHEEL, m.mouseState.lZ);
+    }
+    auto tick = [&] {
+        const Call* c = walk.expect(Op::GetTickCount, Target::System);
+        check(!c || static_cast<DWORD>(c->result) == m_ticks,
+              "GetTickCount answered the desktop's");
+        return m_ticks;
+    };
+    auto release = [&](Clock& clock, unsigned int up, unsigned int doubleClick) {
+        const DWORD now = tick();
+        if (!clock.started) {
+            clock.last = now;
+            clock.started = true;
+        }
+        const bool isDouble = now != clock.last && now - clock.last < m.doubleClickTime;
+        clock.last = now;
+        send(up, position);
+        if (isDouble)
+            send(doubleClick, position);
+    };
+    if (left && right)
+        m.chord = true;
+    if (!m.chord) {
+        if (left) {
+            if (!m.left)
+                send(IM_LBUTTONDOWN, position);
+            m.left = true;
+        } else if (m.left) {
+            release(g_leftClock, IM_LBUTTONUP, IM_LBUTTONDBLCLK);
+            m.left = false;
+        }
+        if (right) {
+            if (!m.right)
+                send(IM_RBUTTONDOWN, position);
+            m.right = true;
+        } else if (m.right) {
+            release(g_rightClock, IM_RBUTTONUP, IM_RBUTTONDBLCLK);
+            m.right = false;
+        }
+    } else if (!left && !right) {
+        m.chord = false;
+    }
+    if (middle && !m.middle) {
+        m.middle = true;
+        send(IM_MBUTTONDOWN, position);
+    } else if (!middle && m.middle) {
+        send(IM_MBUTTONUP, position);
+        m.middle = false;
+    }
+    if (quiet && movedPast(old, m.cursor, m.precision))
+        send(IM_MOUSEMOVE, position);
+    return events;
+}
+
+// The expected sink received exactly the model's events, in an order the rules allow; the
+// other sinks received nothing.
+void CheckedHost::checkSinks(int expectedSink, const std::vector<Event>& expected) {
+    for (int i = 0; i < kSinks; ++i) {
+        std::vector<Event>& got = m_sinks[static_cast<std::size_t>(i)].events;
+        if (i == expectedSink) {
+            check(got == expected, "events " + describe(got) + ", expected " + describe(expected));
+            check(got.size() <= 7, "more than seven events in one poll");
+            for (std::size_t e = 1; e < got.size(); ++e)
+                check(rank(got[e - 1].code) <= rank(got[e].code), "events out of order");
+        } else {
+            check(got.empty(), "events for a sink the device does not report to");
+        }
+        got.clear();
+    }
+}
+
+void CheckedHost::checkKeyBuffer(int slot) {
+    const ZORInputDevice& d = dev(slot);
+    const DeviceModel& m = m_models[slot];
+    check(std::memcmp(d.GetKeyStatePtr(), m.keys.data(), m.keys.size()) == 0, "keyboard buffer");
+    for (int code : {0x01, 0x1E, 0x2A, 0xFF})
+        check(d.IsDown(static_cast<unsigned char>(code)) == (m.keys[code] & 0x80), "IsDown");
+    unsigned char pair[] = {0x1E, 0x2A};
+    const bool both = (m.keys[0x1E] & 0x80) && (m.keys[0x2A] & 0x80);
+    check(d.IsKeyDown(pair, 2) == (both ? 1 : 0), "IsKeyDown of two keys");
+    check(d.IsKeyDown(nullptr, 0) == 1, "IsKeyDown of no keys");
+}
+
+void CheckedHost::checkMouseBuffer(int slot) {
+    const ZORInputDevice& d = dev(slot);
+    const DIMOUSESTATE2& s = m_models[slot].mouseState;
+    ZORMousePos out{0, 0, 0};
+    const ZORMousePos* shared = d.GetMousePos(&out);
+    check(out.x == s.lX && out.y == s.lY && out.z == s.lZ, "mouse axes");
+    check(shared->x == s.lX && shared->y == s.lY && shared->z == s.lZ, "shared mouse record");
+    for (int button = 0; button < 8; ++button)
+        check(d.IsMSDown(button) == (s.rgbButtons[button] & 0x80), "mouse button");
+    check(d.IsMSDown(8) == 0 && d.IsMSDown(-1) == 0, "mouse button out of range");
+}
+
+void CheckedHost::checkAccessors() {
+    take();
+    for (int slot = 0; slot < kSlots; ++slot) {
+        if (!exists(slot))
+            continue;
+        const ZORInputDevice& d = dev(slot);
+        const DeviceModel& m = m_models[slot];
+        check(d.IsInit() == (m.wnd ? 1 : 0), "IsInit");
+        check(d.GetWnd() == m.wnd && d.GetInstance() == m.instance, "stored handles");
+        check(d.IsMouseAbs() == (m.absolute ? 1 : 0), "IsMouseAbs");
+        check(d.GetMousePrecision() == m.precision, "GetMousePrecision");
+        check(d.IsFullEndDoubleButtonDown() == (m.chord ? 0 : 1), "IsFullEndDoubleButtonDown");
+        check(d.GetCursorPos()->x == m.cursor.x && d.GetCursorPos()->y == m.cursor.y,
+              "GetCursorPos");
+        checkKeyBuffer(slot);
+        checkMouseBuffer(slot);
+    }
+    check(ZORInputDevice::GetDevice() == m_current, "GetDevice");
+    LogWalk(*this, take()).end();
+}
+
+void CheckedHost::finish() {
+    for (int slot = 0; slot < kSlots; ++slot)
+        destroy(slot);
+    check(zorsim::liveInterfaces() == 0, "interfaces live once the devices are gone");
+    check(zorsim::auditFaults() == 0, "calls on released interfaces");
+    check(ZORInputDevice::GetDevice() == nullptr, "GetDevice after every device is gone");
+}
+
+void CheckedHost::setCursor(LONG x, LONG y) {
+    m_cursor = POINT{x, y};
+    zorsim::setCursorPos(x, y);
+}
+
+void CheckedHost::setVirtualKey(BYTE vk, BYTE value) {
+    m_vk[vk] = value;
+    zorsim::setVirtualKey(vk, value);
+}
+
+void CheckedHost::setScanKey(BYTE code, bool isDown) {
+    m_scan[code] = isDown ? 0x80 : 0;
+    zorsim::setScanKey(code, isDown);
+}
+
+void CheckedHost::turnWheel(LONG dz) {
+    zorsim::turnWheel(dz);
+}
+
+void CheckedHost::moveMouse(LONG dx, LONG dy) {
+    zorsim::moveMouse(dx, dy);
+}
+
+void CheckedHost::setMouseButton(int button, bool isDown) {
+    if (button < 0 || button >= 8)
+        return;
+    m_buttons[static_cast<std::size_t>(button)] = isDown ? 0x80 : 0;
+    zorsim::setMouseButton(button, isDown);
+}
+
+void CheckedHost::advanceTicks(DWORD ticks) {
+    m_ticks += ticks;
+    zorsim::advanceTicks(ticks);
+}
+
+void CheckedHost::setDoubleClickTime(UINT ms) {
+    zorsim::setDoubleClickTime(ms);
+}
+
+void CheckedHost::setForeground(bool ours) {
+    zorsim::setForeground(ours ? m_window : nullptr);
+}
+
+} // namespace zorcheck

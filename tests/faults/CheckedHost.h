@@ -1,0 +1,156 @@
+// A host of up to three devices on the simulated desktop that checks every call it makes
+// against a small reference model: what each call must return, which platform calls it must
+// make, what its buffers and accessors must answer and which events its sink must receive,
+// all worked out from what the platform answered (the simulation's call log). The fault
+// sweep drives it with a fixed script, the call-sequence fuzzer with decoded input.
+#pragma once
+
+#include <TalUtil/KBManager.h>
+#include <ZORDll/ZORInput.h>
+#include <ZORDll/sim/ZORSim.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zorcheck {
+
+struct Event {
+    unsigned int code;
+    int value;
+    unsigned int modifiers;
+    bool operator==(const Event& o) const {
+        return code == o.code && value == o.value && modifiers == o.modifiers;
+    }
+};
+
+class EventSink : public ZORInputSink {
+public:
+    EventSink() { events.reserve(64); }
+    void OnInputMessage(unsigned int code, int value, unsigned int modifiers) override {
+        events.push_back({code, value, modifiers});
+    }
+    std::vector<Event> events;
+};
+
+// What Init is handed.
+struct InitRequest {
+    enum Kind { Valid, NullRecord, WrongVersion, NoInstance, NoWindow };
+    Kind kind = Valid;
+    bool keyboard = true;
+    bool mouse = true;
+    int sink = 0;      // index of the host's sink, -1 for none
+    int kbManager = 0; // index of the host's keyboard manager, -1 for none
+    int precision = 0;
+};
+
+// The module's state for one device as its rules make it.
+struct DeviceModel {
+    HWND wnd = nullptr;
+    HINSTANCE instance = nullptr;
+    bool root = false, keyboard = false, mouse = false; // interfaces held
+    int sink = -1, kbManager = -1;
+    int precision = 0;
+    POINT cursor = {0, 0};
+    bool left = false, right = false, middle = false, chord = false;
+    DWORD doubleClickTime = 0;
+    bool absolute = false, stopAcquire = false;
+    std::array<BYTE, 256> keys{};
+    DIMOUSESTATE2 mouseState{};
+};
+
+class CheckedHost {
+public:
+    static constexpr int kSlots = 3;
+    static constexpr int kSinks = 2;
+
+    // Resets the simulation and makes the host's window.
+    CheckedHost();
+    ~CheckedHost();
+
+    // Devices.
+    void construct(int slot);
+    void copyConstruct(int slot, int from);
+    void assign(int slot, int from);
+    void destroy(int slot);
+    bool exists(int slot) const { return m_devices[slot] != nullptr; }
+    const DeviceModel& model(int slot) const { return m_models[slot]; }
+
+    // Calls on a device; each is checked. Calls on an empty slot do nothing.
+    void init(int slot, const InitRequest& request);
+    void release(int slot);
+    void clear(int slot);
+    void gainKeyboard(int slot);
+    void gainMouse(int slot);
+    void gainInput(int slot);
+    void mouseAcquire(int slot);
+    void mouseUnacquire(int slot);
+    void keyAcquire(int slot);
+    void keyUnacquire(int slot);
+    void setKeyboardLevel(int slot, unsigned long flags);
+    void setMouseLevel(int slot, unsigned long flags);
+    void setMouseMode(int slot, bool absolute);
+    void setPrecision(int slot, int precision);
+    void stopMouse(int slot);
+    void resumeMouse(int slot);
+    void dealMouse(int slot);
+
+    // The desktop.
+    void setCursor(LONG x, LONG y);
+    void setVirtualKey(BYTE vk, BYTE value);
+    void setScanKey(BYTE code, bool down);
+    void turnWheel(LONG dz);
+    void moveMouse(LONG dx, LONG dy);
+    void setMouseButton(int button, bool down);
+    void advanceTicks(DWORD ticks);
+    void setDoubleClickTime(UINT ms);
+    void setForeground(bool ours);
+
+    // Accessors of every device against the model; no platform call may happen.
+    void checkAccessors();
+    // Destroys every device, then: no live interface, no call on a released one.
+    void finish();
+
+    bool failed() const { return !m_failure.empty(); }
+    const std::string& failure() const { return m_failure; }
+    // Names the step the next failures belong to.
+    void setStep(std::string step) { m_step = std::move(step); }
+
+private:
+    class LogWalk;
+    template <class Call, class Expect>
+    void checked(int slot, const char* name, Call call, Expect expect);
+    bool expectLevel(LogWalk& walk, bool open, zorsim::Target target, unsigned long flags);
+    ZORInputDevice& dev(int slot) { return *m_devices[slot]; }
+    void check(bool condition, const std::string& what);
+    std::vector<zorsim::Call> take();
+    void expectReleaseCalls(LogWalk& walk, const DeviceModel& m);
+    bool expectOpen(LogWalk& walk, zorsim::Target target, bool& held);
+    void afterMouseRead(int slot, bool ok);
+    void checkKeyBuffer(int slot);
+    void checkMouseBuffer(int slot);
+    std::vector<Event> modelDealMouse(DeviceModel& m, const POINT& old, const BYTE* keys,
+                                      LogWalk& walk);
+    void checkSinks(int expectedSink, const std::vector<Event>& expected);
+    int keyboardPoll(int slot, LogWalk& walk);
+    long mousePoll(int slot, LogWalk& walk);
+
+    HWND m_window;
+    std::array<std::unique_ptr<ZORInputDevice>, kSlots> m_devices;
+    std::array<DeviceModel, kSlots> m_models;
+    ZORInputDevice* m_current = nullptr; // what GetDevice must answer
+    std::array<EventSink, kSinks> m_sinks;
+    std::array<CKBManager, kSinks> m_kbManagers;
+    // What the desktop holds, as set through the host.
+    POINT m_cursor = {0, 0};
+    std::array<BYTE, 256> m_vk{};
+    std::array<BYTE, 256> m_scan{};
+    std::array<BYTE, 8> m_buttons{};
+    DWORD m_ticks = 0;
+    std::string m_step;
+    std::string m_failure;
+};
+
+} // namespace zorcheck

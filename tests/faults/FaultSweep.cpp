@@ -1,0 +1,386 @@
+// Fault sweep: a host script of many steps is run once as it is, and, for every step, once
+// more for every fault the simulation can inject, injected at that step and left to act
+// from there on (used up once, twice, or never). Every call of every run is checked by the
+// reference model of CheckedHost; every run ends with its devices destroyed and checks that
+// no interface is left alive and none was used after its release.
+//
+// Each faulted run is a forked child of the unfaulted run, forked just before its step, so
+// it starts from exactly the state a fresh run would have reached there and cannot disturb
+// any other run (the module's release clocks are process-wide).
+//
+//   zordll_fault_sweep            every step with every fault
+//   zordll_fault_sweep --jobs N   N runs at a time (default 2)
+#include "CheckedHost.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+using zorcheck::CheckedHost;
+using zorcheck::InitRequest;
+using zorsim::Op;
+using zorsim::Target;
+
+namespace {
+
+struct Step {
+    const char* name;
+    std::function<void(CheckedHost&)> run;
+};
+
+constexpr int A = 0, B = 1, C = 2;
+
+InitRequest request(bool keyboard, bool mouse, int sink = 0, int kbManager = 0, int precision = 2,
+                    InitRequest::Kind kind = InitRequest::Valid) {
+    InitRequest s;
+    s.kind = kind;
+    s.keyboard = keyboard;
+    s.mouse = mouse;
+    s.sink = sink;
+    s.kbManager = kbManager;
+    s.precision = precision;
+    return s;
+}
+
+void poll(CheckedHost& h, int slot, DWORD after) {
+    h.advanceTicks(after);
+    h.dealMouse(slot);
+}
+
+// The host script.
+const std::vector<Step>& script() {
+    static const std::vector<Step> steps = {
+        {"construct A", [](CheckedHost& h) { h.construct(A); }},
+        {"Init A without a record",
+         [](CheckedHost& h) { h.init(A, request(true, true, 0, 0, 2, InitRequest::NullRecord)); }},
+        {"Init A with version 101",
+         [](CheckedHost& h) {
+             h.init(A, request(true, true, 0, 0, 2, InitRequest::WrongVersion));
+         }},
+        {"Init A without an instance",
+         [](CheckedHost& h) { h.init(A, request(true, true, 0, 0, 2, InitRequest::NoInstance)); }},
+        {"Init A keyboard only", [](CheckedHost& h) { h.init(A, request(true, false)); }},
+        {"Init A mouse only", [](CheckedHost& h) { h.init(A, request(false, true)); }},
+        {"Init A no device", [](CheckedHost& h) { h.init(A, request(false, false)); }},
+        {"Init A without a window",
+         [](CheckedHost& h) { h.init(A, request(true, true, 0, 0, 2, InitRequest::NoWindow)); }},
+        {"Init A keyboard and mouse", [](CheckedHost& h) { h.init(A, request(true, true)); }},
+        {"press left",
+         [](CheckedHost& h) {
+             h.setCursor(100, 100);
+             h.setVirtualKey(VK_LBUTTON, 0x80);
+             h.setVirtualKey(VK_SHIFT, 0x81);
+             h.setScanKey(0x1E, true);
+             poll(h, A, 10);
+         }},
+        {"poll the keyboard", [](CheckedHost& h) { h.gainKeyboard(A); }},
+        {"poll the mouse",
+         [](CheckedHost& h) {
+             h.moveMouse(5, -3);
+             h.turnWheel(120);
+             h.setMouseButton(0, true);
+             h.gainMouse(A);
+         }},
+        {"release left with a wheel turn",
+         [](CheckedHost& h) {
+             h.setVirtualKey(VK_LBUTTON, 0);
+             h.setCursor(90, 120);
+             h.turnWheel(120);
+             poll(h, A, 100);
+         }},
+        {"press left again",
+         [](CheckedHost& h) {
+             h.setVirtualKey(VK_LBUTTON, 0x80);
+             h.setCursor(-5, 70000);
+             poll(h, A, 100);
+         }},
+        {"double click",
+         [](CheckedHost& h) {
+             h.setVirtualKey(VK_LBUTTON, 0);
+             poll(h, A, 100);
+         }},
+        {"poll keyboard and mouse",
+         [](CheckedHost& h) {
+             h.setScanKey(0x2A, true);
+             h.setMouseButton(0, false);
+             h.gainInput(A);
+         }},
+        {"absolute axes", [](CheckedHost& h) { h.setMouseMode(A, true); }},
+        {"wheel in absolute mode",
+         [](CheckedHost& h) {
+             h.turnWheel(-120);
+             h.moveMouse(7, 7);
+             poll(h, A, 16);
+             h.gainMouse(A);
+         }},
+        {"relative axes", [](CheckedHost& h) { h.setMouseMode(A, false); }},
+        {"keyboard levels",
+         [](CheckedHost& h) {
+             h.setKeyboardLevel(A, DISCL_EXCLUSIVE | DISCL_BACKGROUND);
+             h.setKeyboardLevel(A, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND);
+             h.keyUnacquire(A);
+             h.setKeyboardLevel(A, DISCL_NONEXCLUSIVE | DISCL_BACKGROUND);
+             h.keyAcquire(A);
+         }},
+        {"mouse levels",
+         [](CheckedHost& h) {
+             h.setMouseLevel(A, DISCL_NONEXCLUSIVE | DISCL_BACKGROUND);
+             h.mouseUnacquire(A);
+             h.mouseUnacquire(A);
+             h.setMouseLevel(A, DISCL_EXCLUSIVE | DISCL_FOREGROUND);
+             h.mouseAcquire(A);
+             h.mouseAcquire(A);
+         }},
+        {"stop acquisition",
+         [](CheckedHost& h) {
+             h.stopMouse(A);
+             h.turnWheel(120);
+             poll(h, A, 16);
+             h.turnWheel(-120);
+             poll(h, A, 16);
+         }},
+        {"resume acquisition",
+         [](CheckedHost& h) {
+             h.resumeMouse(A);
+             poll(h, A, 16);
+             h.turnWheel(240);
+             poll(h, A, 16);
+         }},
+        {"foreground lost",
+         [](CheckedHost& h) {
+             h.setForeground(false);
+             h.gainKeyboard(A);
+             h.gainKeyboard(A);
+             h.turnWheel(120);
+             poll(h, A, 16);
+             h.gainMouse(A);
+             h.mouseAcquire(A);
+         }},
+        {"foreground back",
+         [](CheckedHost& h) {
+             h.setForeground(true);
+             h.gainKeyboard(A);
+             h.gainKeyboard(A);
+             h.turnWheel(-120);
+             poll(h, A, 16);
+         }},
+        {"middle drag",
+         [](CheckedHost& h) {
+             h.setVirtualKey(VK_MBUTTON, 0x80);
+             h.setCursor(120, 90);
+             poll(h, A, 16);
+             h.setCursor(INT_MAX, INT_MIN);
+             poll(h, A, 16);
+             h.setVirtualKey(VK_MBUTTON, 0);
+             poll(h, A, 16);
+         }},
+        {"chord",
+         [](CheckedHost& h) {
+             h.setVirtualKey(VK_RBUTTON, 0x80);
+             poll(h, A, 16);
+             h.setVirtualKey(VK_LBUTTON, 0x10);
+             h.setCursor(200, 200);
+             poll(h, A, 16);
+             h.setVirtualKey(VK_RBUTTON, 0);
+             h.setVirtualKey(VK_LBUTTON, 0);
+             poll(h, A, 16);
+             poll(h, A, 16);
+         }},
+        {"right double click",
+         [](CheckedHost& h) {
+             for (BYTE held : {0x80, 0x00, 0x80, 0x00}) {
+                 h.setVirtualKey(VK_RBUTTON, held);
+                 poll(h, A, 40);
+             }
+         }},
+        {"second device",
+         [](CheckedHost& h) {
+             h.construct(B);
+             h.init(B, request(true, false, 1, 1, -1));
+             h.setVirtualKey(VK_CONTROL, 0x80);
+             poll(h, B, 16);
+             h.gainKeyboard(B);
+         }},
+        {"copy of A, left held",
+         [](CheckedHost& h) {
+             h.setVirtualKey(VK_LBUTTON, 0x80);
+             poll(h, A, 16);
+             h.copyConstruct(C, A);
+             h.setVirtualKey(VK_LBUTTON, 0);
+             poll(h, C, 16);
+             h.gainKeyboard(C);
+             h.gainMouse(C);
+         }},
+        {"A assigned to B",
+         [](CheckedHost& h) {
+             h.assign(B, A);
+             poll(h, B, 16);
+             h.gainInput(B);
+         }},
+        {"B assigned to itself", [](CheckedHost& h) { h.assign(B, B); }},
+        {"copy destroyed",
+         [](CheckedHost& h) {
+             h.destroy(C);
+             poll(h, A, 16);
+         }},
+        {"Release A twice",
+         [](CheckedHost& h) {
+             h.release(A);
+             h.release(A);
+             poll(h, A, 16);
+             h.gainKeyboard(A);
+             h.gainMouse(A);
+             h.setMouseMode(A, true);
+         }},
+        {"Init A again, no keyboard manager",
+         [](CheckedHost& h) {
+             h.setDoubleClickTime(800);
+             h.init(A, request(true, true, 0, -1, 0));
+             h.setVirtualKey(VK_LBUTTON, 0x80);
+             poll(h, A, 16);
+         }},
+        {"Init A again, slow double click",
+         [](CheckedHost& h) {
+             h.init(A, request(false, true, 1, 0, 1));
+             for (BYTE held : {0x80, 0x00, 0x80, 0x00}) {
+                 h.setVirtualKey(VK_LBUTTON, held);
+                 poll(h, A, 300);
+             }
+         }},
+        {"clear A", [](CheckedHost& h) { h.clear(A); }},
+        {"B destroyed", [](CheckedHost& h) { h.destroy(B); }},
+        {"A destroyed", [](CheckedHost& h) { h.destroy(A); }},
+    };
+    return steps;
+}
+
+struct Fault {
+    Op op;
+    Target target;
+    HRESULT result;
+    int count;
+};
+
+std::string describe(const Fault& f) {
+    char text[128];
+    std::snprintf(text, sizeof text, "%s(%s) = 0x%08X %s", toString(f.op), toString(f.target),
+                  static_cast<unsigned>(f.result),
+                  f.count == 1   ? "once"
+                  : f.count == 2 ? "twice"
+                                 : "always");
+    return text;
+}
+
+// Every operation the simulation can fail, with a few failures, targets and counts.
+std::vector<Fault> faults() {
+    const int counts[] = {1, 2, INT_MAX};
+    const HRESULT results[] = {E_FAIL, DIERR_INPUTLOST, DIERR_NOTACQUIRED};
+    std::vector<Fault> all;
+    for (int count : counts) {
+        for (HRESULT result : results)
+            all.push_back({Op::DirectInput8Create, Target::Root, result, count});
+        for (Op op : {Op::CreateDevice, Op::SetDataFormat, Op::SetCooperativeLevel, Op::Acquire,
+                      Op::Unacquire, Op::GetDeviceState, Op::SetProperty})
+            for (Target target : {Target::Any, Target::Keyboard, Target::Mouse})
+                for (HRESULT result : results)
+                    all.push_back({op, target, result, count});
+        for (Op op : {Op::GetCursorPos, Op::GetKeyboardState})
+            all.push_back({op, Target::System, FALSE, count});
+    }
+    return all;
+}
+
+// Runs the script from `first` on, each step's accessors checked, then the end checks.
+bool runFrom(CheckedHost& host, std::size_t first) {
+    const std::vector<Step>& steps = script();
+    for (std::size_t s = first; s < steps.size() && !host.failed(); ++s) {
+        host.setStep(steps[s].name);
+        steps[s].run(host);
+        host.checkAccessors();
+    }
+    host.setStep("end");
+    host.finish();
+    return !host.failed();
+}
+
+// The child's part of a faulted run.
+[[noreturn]] void faultedRun(CheckedHost& host, std::size_t step, const Fault& fault) {
+    zorsim::failNext(fault.op, fault.result, fault.count, fault.target);
+    if (runFrom(host, step))
+        std::exit(0);
+    std::fprintf(stderr, "FAIL [%s from step %zu, %s] %s\n", describe(fault).c_str(), step + 1,
+                 script()[step].name, host.failure().c_str());
+    std::exit(1);
+}
+
+struct Pool {
+    int jobs;
+    int running = 0;
+    long runs = 0;
+    long failures = 0;
+
+    void collect() {
+        int status = 0;
+        if (waitpid(-1, &status, 0) <= 0)
+            return;
+        --running;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            ++failures;
+    }
+    void start(CheckedHost& host, std::size_t step, const Fault& fault) {
+        while (running >= jobs)
+            collect();
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0)
+            faultedRun(host, step, fault);
+        if (child < 0) {
+            std::perror("fork");
+            ++failures;
+            return;
+        }
+        ++running;
+        ++runs;
+    }
+    void drain() {
+        while (running > 0)
+            collect();
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Pool pool{2};
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--jobs") == 0)
+            pool.jobs = std::max(1, std::atoi(argv[i + 1]));
+    const std::vector<Step>& steps = script();
+    const std::vector<Fault> all = faults();
+    CheckedHost host;
+    for (std::size_t s = 0; s < steps.size() && !host.failed(); ++s) {
+        for (const Fault& fault : all)
+            pool.start(host, s, fault);
+        host.setStep(steps[s].name);
+        steps[s].run(host);
+        host.checkAccessors();
+    }
+    host.setStep("end");
+    host.finish();
+    pool.drain();
+    const bool baseline = !host.failed();
+    if (!baseline)
+        std::fprintf(stderr, "FAIL [unfaulted run] %s\n", host.failure().c_str());
+    std::printf("fault sweep: %zu steps, %zu faults, %ld faulted runs, %ld failed%s\n",
+                steps.size(), all.size(), pool.runs, pool.failures,
+                baseline ? "" : ", unfaulted run failed");
+    return baseline && pool.failures == 0 ? 0 : 1;
+}
