@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Runs the whole end-to-end suite RUNS times in a row for each bitness, the 32-bit and the
-# 64-bit series at the same time, so that each runs while the other loads the machine, and
-# counts the runs and scenarios that failed. Needs build/win32 and build/win64 built (as
-# scripts/test leaves them). Logs: build/e2e-steady/<preset>-<run>.log.
+# Runs the whole end-to-end suite RUNS times in a row for each preset, every series at the
+# same time, so that each runs while the others load the machine, and counts the runs and
+# scenarios that failed. Needs the presets' builds (as scripts/test leaves them). Logs:
+# build/e2e-steady/<preset>-<run>.log.
 #
-#   tests/e2e/steady.sh [RUNS]     default 10
+#   tests/e2e/steady.sh [RUNS [PRESET...]]     default 10 runs of win32 and win64
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 runs=${1:-10}
+shift || true
+presets=("$@")
+[ ${#presets[@]} = 0 ] && presets=(win32 win64)
 logs=build/e2e-steady
 mkdir -p "$logs"
 
@@ -16,7 +19,7 @@ series() {
     for run in $(seq 1 "$runs"); do
         if ! ctest --preset "$preset" -R '^e2e\.' >"$logs/$preset-$run.log" 2>&1; then
             failed=$((failed + 1))
-            echo "$preset run $run failed: $(grep -oE 'e2e\.win[0-9]+\.[a-z_]+ \(Failed\)' \
+            echo "$preset run $run failed: $(grep -oE 'e2e\.[a-z0-9-]+\.[a-z_]+ \(Failed\)' \
                 "$logs/$preset-$run.log" | tr '\n' ' ')"
         fi
     done
@@ -24,8 +27,13 @@ series() {
     [ "$failed" = 0 ]
 }
 
-series win32 &
-first=$!
-series win64
-second=$?
-wait "$first" && [ "$second" = 0 ]
+pids=()
+for preset in "${presets[@]}"; do
+    series "$preset" &
+    pids+=($!)
+done
+status=0
+for pid in "${pids[@]}"; do
+    wait "$pid" || status=1
+done
+exit "$status"
