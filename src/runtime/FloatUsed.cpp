@@ -1,3 +1,2 @@
-// clang makes every object that uses floating point refer to _fltused, which the MSVC C runtime
-// defines but msvcrt.dll's import library does not.
+// clang refers to _fltused from each object using floating point; msvcrt's import library lacks it.
 extern "C" int _fltused = 0;
