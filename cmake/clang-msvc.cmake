@@ -6,9 +6,10 @@
 # (mingw-w64's headers and import libraries), libstdc++'s headers for header-only needs such
 # as <cstring>, but no C++ runtime library and no C runtime start-up code. So the code built
 # with it throws no exceptions, has no RTTI, runs no static constructors and names its own
-# entry point. ZORDLL_BARE_RUNTIME tells the build so: it then supplies the one runtime
-# function the module and the test programs need (operator delete, called by deleting
-# destructors), and gives the programs an entry point of their own.
+# entry point. ZORDLL_BARE_RUNTIME tells the build so: it then supplies the little of the
+# runtimes the module and the test programs need (src/runtime: operator delete, called by
+# deleting destructors; _fltused; the programs' start), and gives the programs an entry point
+# of their own.
 set(CMAKE_SYSTEM_NAME Windows)
 string(REGEX REPLACE "-.*" "" CMAKE_SYSTEM_PROCESSOR ${ZORDLL_MINGW_TRIPLET})
 set(zordll_mingw_root /usr/${ZORDLL_MINGW_TRIPLET})
@@ -26,7 +27,10 @@ set(ZORDLL_BARE_RUNTIME ON)
 # header-only needs (<cstring>, <cstdint>, <type_traits>), but any of them turns on mingw-w64's
 # own printf, which lives in a library this toolchain does not link: code that prints includes
 # <stdio.h>, not <cstdio>. The wrappers that find their C header with #include_next
-# (<cstdlib>, <cmath>) do not work in this order: include <stdlib.h> and <math.h>.
+# (<cstdlib>, <cmath>) do not work in this order: include <stdlib.h>. <math.h> does not link:
+# its inline functions are emitted (MSVC's rule for an extern declaration defined inline) and
+# call functions such as exp that msvcrt.dll's import library holds as data only, sqrt and
+# floor too.
 file(GLOB zordll_libstdcxx_dirs LIST_DIRECTORIES true
      /usr/lib/gcc/${ZORDLL_MINGW_TRIPLET}/*-win32/include/c++)
 if(NOT zordll_libstdcxx_dirs)

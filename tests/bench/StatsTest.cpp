@@ -26,12 +26,13 @@ TEST(BenchStats, QuartilesOfShuffledValues) {
 }
 
 // The 95% interval of the median of n values lies between the ranks
-// floor(n/2 - 0.98 sqrt(n)) and ceil(n/2 + 1 + 0.98 sqrt(n)), within 1..n.
+// floor(n/2 - 0.98 sqrt(n)) and ceil(n/2 + 1 + 0.98 sqrt(n)), within 1..n. For 115 the
+// ranks come out otherwise if the square root is rounded down instead of up.
 TEST(BenchStats, MedianIntervalTakesTheOrderStatisticsAroundTheMiddle) {
     const struct {
         int count;
         double low, high;
-    } rows[] = {{100, 40, 61}, {20000, 9861, 10140}, {5, 1, 5}, {1, 1, 1}};
+    } rows[] = {{100, 40, 61}, {20000, 9861, 10140}, {115, 46, 70}, {5, 1, 5}, {1, 1, 1}};
     for (const auto& row : rows) {
         std::vector<double> values = ranks(row.count);
         bench::spreadOf(values.data(), values.size());

@@ -1,8 +1,8 @@
 """Runs zordll_wine_bench under Wine on a headless X server, with the pointer at rest and with
 xdotool moving it, and prints its figures.
 
-    wine_bench.py --exe EXE --bits 32|64 --prefix DIR --logs DIR [--iterations N] [--cpu N]
-                  [--server-requests]
+    wine_bench.py --exe EXE --bits 32|64 --prefix DIR --logs DIR [--build NAME]
+                  [--iterations N] [--cpu N] [--server-requests]
 """
 
 import argparse
@@ -107,13 +107,13 @@ def print_requests(per_frame):
 RATIO = re.compile(r"^(module/raw|null/raw) +([0-9.]+) +95% interval ([0-9.]+)-([0-9.]+)", re.M)
 
 
-def summary(bits, pointer, output):
+def summary(build, pointer, output):
     """One line of the run's two ratios, and whether they are within the targets: the null
     ratio within 1% of 1, the module's ratio at most 1.01."""
     ratios = {name: tuple(map(float, values)) for name, *values in RATIO.findall(output)}
     module, null = ratios["module/raw"], ratios["null/raw"]
     met = abs(null[0] - 1) <= 0.01 and module[0] <= 1.01
-    return (f"summary {bits}-bit pointer {pointer:6}: module/raw {module[0]:.4f} "
+    return (f"summary {build} pointer {pointer:6}: module/raw {module[0]:.4f} "
             f"({module[1]:.4f}-{module[2]:.4f}), null/raw {null[0]:.4f} "
             f"({null[1]:.4f}-{null[2]:.4f}): {'within' if met else 'NOT within'} the targets")
 
@@ -124,6 +124,7 @@ def main():
     parser.add_argument("--bits", type=int, choices=(32, 64), required=True)
     parser.add_argument("--prefix", required=True)
     parser.add_argument("--logs", required=True)
+    parser.add_argument("--build", help="the build's name in the output (its preset)")
     parser.add_argument("--iterations", type=int, default=50000)
     parser.add_argument("--cpu", type=int, help="pin the benchmark to this CPU")
     parser.add_argument("--server-requests", action="store_true",
@@ -137,17 +138,18 @@ def main():
     try:
         desktop.start()
         timeout = 60 + args.iterations / 100
+        build = args.build or f"{args.bits}-bit"
         summaries = []
         for pointer in ("rest", "moving"):
             desktop.xdotool("mousemove", *PATH[0])
-            options = ["--iterations", args.iterations, "--label", f"pointer-{pointer}"]
+            options = ["--iterations", args.iterations, "--label", f"{build} pointer-{pointer}"]
             if pointer == "moving":
                 with Mover(desktop):
                     output = run_bench(desktop, args, options, timeout)
             else:
                 output = run_bench(desktop, args, options, timeout)
             print(output, end="", flush=True)
-            summaries.append(summary(args.bits, pointer, output))
+            summaries.append(summary(build, pointer, output))
         print("\n".join(summaries), flush=True)
         if args.server_requests:
             print_requests(server_requests(desktop, args))
