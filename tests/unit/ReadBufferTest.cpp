@@ -1,5 +1,6 @@
 // What the keyboard and mouse buffers hold after a read: exactly the device's state when the
-// read succeeds, whatever the previous poll left there, and all zeros when it fails.
+// read succeeds, whatever the previous poll left there, and all zeros when it fails (for
+// GainMouseState: MouseTest.FailedReadAfterAGoodOneGivesZeroAxesAndButtonsUp).
 #include "SimFixture.h"
 
 #include <array>
@@ -63,24 +64,6 @@ TEST_F(ReadBufferTest, AFailedKeyboardReadLeavesAllZerosAfterKeysWereDown) {
         dev.GainKeyBoardState();
         EXPECT_EQ(buffer(dev), KeyBytes{});
     }
-}
-
-TEST_F(ReadBufferTest, AFailedMouseReadLeavesAllZerosAfterAFullRead) {
-    ZORInputDevice& dev = openDevice();
-    zorsim::moveMouse(5, -6);
-    zorsim::turnWheel(120);
-    for (int button = 0; button < 8; ++button)
-        zorsim::setMouseButton(button, true);
-    ASSERT_EQ(dev.GainMouseState(), DI_OK);
-    ASSERT_EQ(dev.GetMousePos(nullptr)->z, 120);
-    zorsim::failNext(Op::GetDeviceState, E_FAIL, 1, Target::Mouse);
-    EXPECT_EQ(dev.GainMouseState(), E_FAIL);
-    const ZORMousePos* pos = dev.GetMousePos(nullptr);
-    EXPECT_EQ(pos->x, 0);
-    EXPECT_EQ(pos->y, 0);
-    EXPECT_EQ(pos->z, 0);
-    for (int button = 0; button < 8; ++button)
-        EXPECT_EQ(dev.IsMSDown(button), 0) << "button " << button;
 }
 
 TEST_F(ReadBufferTest, DealMouseSendsNoStaleWheelAfterAFailedRead) {
