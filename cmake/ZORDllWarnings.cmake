@@ -1,3 +1,5 @@
+# How the project's own targets are built: their warnings, shared libraries and programs.
+
 # Warnings every target of the project is built with.
 function(zordll_warnings target)
   if(MSVC)
@@ -17,4 +19,12 @@ function(zordll_shared_library target)
                                              VERSION ${PROJECT_VERSION}
                                              SOVERSION ${PROJECT_VERSION_MAJOR})
   zordll_warnings(${target})
+endfunction()
+
+# A Windows program starts without a search path when the DLLs it links are beside it.
+function(zordll_dlls_beside target)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_RUNTIME_DLLS:${target}>
+            $<TARGET_FILE_DIR:${target}>
+    COMMAND_EXPAND_LISTS)
 endfunction()
