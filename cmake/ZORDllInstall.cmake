@@ -36,10 +36,7 @@ foreach(header IN LISTS ZORDLL_GENERATED_HEADERS)
 endforeach()
 
 set(zordll_documents LICENSE CHANGELOG.md docs/host-guide.md docs/recording.md
-    docs/session-format.md docs/versioning.md)
-if(TARGET ZORSim)
-  list(APPEND zordll_documents docs/zorreplay.md)
-endif()
+    docs/session-format.md docs/zorreplay.md docs/versioning.md)
 list(TRANSFORM zordll_documents PREPEND ${PROJECT_SOURCE_DIR}/)
 install(FILES ${zordll_documents} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
