@@ -20,13 +20,19 @@ def github_anchor(title):
 
 def filtered(lines, page):
     fenced = False
+    seen = {}
     for line in lines:
         if line.lstrip().startswith("```"):
             fenced = not fenced
         if not fenced:
             heading = HEADING.match(line)
             if heading:
-                line = f"{line.rstrip()} {{#{page}-{github_anchor(heading.group(2))}}}\n"
+                # A repeated title gets -1, -2 and so on, as on GitHub.
+                anchor = github_anchor(heading.group(2))
+                repeats = seen.get(anchor, 0)
+                seen[anchor] = repeats + 1
+                anchor = f"{anchor}-{repeats}" if repeats else anchor
+                line = f"{line.rstrip()} {{#{page}-{anchor}}}\n"
             line = LOCAL_LINK.sub(lambda link: f"](#{page}-{link.group(1)})", line)
         yield line
 
