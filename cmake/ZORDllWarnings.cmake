@@ -1,4 +1,4 @@
-# How the project's own targets are built: their warnings, shared libraries and programs.
+# How the project's own targets are built: their warnings and shared libraries.
 
 # Warnings every target of the project is built with.
 function(zordll_warnings target)
@@ -18,13 +18,9 @@ function(zordll_shared_library target)
                                              VISIBILITY_INLINES_HIDDEN ON
                                              VERSION ${PROJECT_VERSION}
                                              SOVERSION ${PROJECT_VERSION_MAJOR})
+  # Installed outside Windows, the libraries find each other in their own folder.
+  if(NOT WIN32)
+    set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
+  endif()
   zordll_warnings(${target})
-endfunction()
-
-# A Windows program starts without a search path when the DLLs it links are beside it.
-function(zordll_dlls_beside target)
-  add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_RUNTIME_DLLS:${target}>
-            $<TARGET_FILE_DIR:${target}>
-    COMMAND_EXPAND_LISTS)
 endfunction()

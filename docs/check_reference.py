@@ -1,6 +1,10 @@
 #!/usr/bin/env python3
-"""Fails when an enumerator in the API reference has no comment: Doxygen warns about every
-other undocumented public member, but not about enumerators."""
+"""Fails when the API reference leaves something out that Doxygen itself does not warn about:
+an enumerator without a comment, or a public header without its own description.
+
+  check_reference.py XML_DIR HEADERS_DIR
+
+HEADERS_DIR holds the headers the reference was made from, as a host's include folder does."""
 
 import glob
 import os
@@ -12,6 +16,11 @@ def described(element):
     return any("".join(element.find(part).itertext()).strip()
                for part in ("briefdescription", "detaileddescription")
                if element.find(part) is not None)
+
+
+def compounds(xml_dir):
+    for path in sorted(glob.glob(os.path.join(xml_dir, "*.xml"))):
+        yield from ElementTree.parse(path).iter("compounddef")
 
 
 def undocumented_enumerators(xml_dir):
@@ -29,8 +38,18 @@ def undocumented_enumerators(xml_dir):
     return missing
 
 
+def undescribed_headers(xml_dir, headers_dir):
+    headers = sorted(os.path.relpath(path, headers_dir).replace(os.sep, "/")
+                     for path in glob.glob(os.path.join(headers_dir, "**", "*.h"), recursive=True))
+    files = {compound.find("location").get("file"): compound for compound in compounds(xml_dir)
+             if compound.get("kind") == "file"}
+    return [f"{header}: the header has no description (a \\file comment with a \\brief)"
+            for header in headers if header not in files or not described(files[header])]
+
+
 def main():
-    missing = undocumented_enumerators(sys.argv[1])
+    xml_dir, headers_dir = sys.argv[1:3]
+    missing = undocumented_enumerators(xml_dir) + undescribed_headers(xml_dir, headers_dir)
     for line in missing:
         print(line, file=sys.stderr)
     return 1 if missing else 0

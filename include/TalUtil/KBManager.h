@@ -19,8 +19,12 @@
 /// The object is the 256-byte array indexed by virtual-key code (VK_ values), its first and
 /// only data, with no virtual table before it: the module reads the array straight from the
 /// object's address after calling Refresh. Windows sets bit 0x80 of a key that is down (and
-/// bit 0x01 of a toggled one); the input module counts a key as down when any of the bits
-/// 0xF0 is set.
+/// bit 0x01 of a toggled one). Two tests read the array, and they differ: the input module
+/// (ZORInputDevice::DealMouse, for the buttons and the modifier keys) counts a key as down
+/// when any of the bits 0xF0 is set, while this class's own IsDown tests bit 0x80 alone. For
+/// the bytes Windows reports they agree; they differ only for a byte a host writes itself
+/// with one of the bits 0x70 set and 0x80 clear, which the module counts as down and IsDown
+/// does not.
 /// \thread Refresh reads the input state of the thread that calls it, which follows only the
 /// input messages that thread has taken from its queue.
 /// \lifetime Owned by the host, which keeps it alive while a device holding it may call
@@ -40,7 +44,8 @@ public:
     /// \brief The virtual-key array, 256 bytes, read-only.
     /// \return the array, valid for the object's lifetime.
     const unsigned char* KeyState() const { return m_KeyState; }
-    /// \brief Whether a key was down at the last Refresh (bit 0x80).
+    /// \brief Whether a key was down at the last Refresh: bit 0x80 of its byte, the bit
+    /// Windows sets (the input module's own test is any of the bits 0xF0).
     /// \param vk a virtual-key code.
     /// \return true when the key is down.
     bool IsDown(unsigned char vk) const { return (m_KeyState[vk] & 0x80) != 0; }

@@ -1,52 +1,75 @@
-// ZORDll::Recorder: records what an input device reads at every poll into a session file
-// (docs/session-format.md), which the replay library and zorreplay replay into the same
-// events. It uses the module's public interface only, and the C library and Win32 only, so
-// it links into a host of either Windows C++ ABI and into simulation builds.
-//
-//   ZORRecorder recorder(&sink);         // the host's own sink, which still gets every event
-//   init.pSink = recorder.Sink();        // the module reports to the recorder, which forwards
-//   device.Init(&init);
-//   if (recording)                       // the host's own switch
-//       recorder.Open("bug.session", &device, &keys);
-//   every frame: device.GainKeyBoardState(); ...; device.DealMouse(); recorder.Record();
-//
-// The module reads the tick count when it times a release, inside DealMouse; the recorder
-// reads it while the release is being delivered and writes the poll with a tick that gives
-// the same single or double click on replay. Start recording before the first click: a
-// release is timed against the previous one, which a replay of the file does not see.
+/// \file
+/// \brief ZORDll::Recorder: records what an input device reads at every poll into a session
+/// file, which the replay library and zorreplay replay into the same events.
+///
+/// The file is in the session format (docs/session-format.md). The recorder uses the module's
+/// public interface only, and the C library and Win32 only, so it links into a host of either
+/// Windows C++ ABI and into simulation builds.
+///
+///     ZORRecorder recorder(&sink);         // the host's own sink, which still gets every event
+///     init.pSink = recorder.Sink();        // the module reports to the recorder, which forwards
+///     device.Init(&init);
+///     if (recording)                       // the host's own switch
+///         recorder.Open("bug.session", &device, &keys);
+///     every frame: device.GainKeyBoardState(); ...; device.DealMouse(); recorder.Record();
+///
+/// The module reads the tick count when it times a release, inside DealMouse; the recorder
+/// reads it while the release is being delivered and writes the poll with a tick that gives
+/// the same single or double click on replay. Start recording before the first click: a
+/// release is timed against the previous one, which a replay of the file does not see.
 #pragma once
 
 #include <ZORDll/ZORInput.h>
 
 #include <stdio.h>
 
+/// \brief Records a device's polls into a session file, standing between the module and the
+/// host's sink.
+/// \thread Called on the thread that polls the device, one call at a time, like the device.
+/// \lifetime Owned by the host; it outlives every DealMouse of the device whose sink it is.
 class ZORRecorder {
 public:
-    // hostSink receives every event the module sends to Sink(); it may be null.
+    /// \brief A recorder with nothing open.
+    /// \param hostSink receives every event the module sends to Sink(); it may be null.
     explicit ZORRecorder(ZORInputSink* hostSink = 0);
-    // Closes the file.
+    /// \brief Closes the file.
     ~ZORRecorder();
 
-    // The sink to give the device in ZORInputInit::pSink.
+    /// \brief The sink to give the device in ZORInputInit::pSink.
+    /// \return the recorder's own sink, valid for the recorder's lifetime.
     ZORInputSink* Sink() { return &m_sink; }
 
-    // Starts recording into path (created, or emptied). The first lines name the replay's
-    // options: the device's move threshold and the system's double-click time. False, with
-    // Error() set, when the file cannot be written (EINVAL for a null path or device); a
-    // recording already open is closed first. keys may be null, as for the device.
+    /// \brief Starts recording into a file, created or emptied; a recording already open is
+    /// closed first.
+    ///
+    /// The first lines name the replay's options: the device's move threshold and the
+    /// system's double-click time.
+    /// \param path the session file to write.
+    /// \param device the device whose polls are recorded; it must outlive the recording.
+    /// \param keys the keyboard manager the device was given; may be null, as for the device.
+    /// \return false, with Error() set, when the file cannot be written (EINVAL for a null
+    /// path or device).
     bool Open(const char* path, const ZORInputDevice* device, const CKBManager* keys);
-    // Writes the poll that just ended; call once per frame, after DealMouse. Writes what
-    // changed since the previous poll, then "poll". False when nothing is open or the write
-    // failed (Error()).
+    /// \brief Writes the poll that just ended; call once per frame, after DealMouse.
+    ///
+    /// Writes what changed since the previous poll, then "poll", and flushes the file.
+    /// \return false when nothing is open or the write failed (Error()).
     bool Record();
-    // Ends the recording; false when the file could not be written completely.
+    /// \brief Ends the recording.
+    /// \return false when the file could not be written completely.
     bool Close();
 
+    /// \brief Whether a recording is open.
+    /// \return true between a successful Open and Close.
     bool IsOpen() const { return m_file != 0; }
-    // Polls written and events delivered since Open.
+    /// \brief Polls written since Open.
+    /// \return the count.
     unsigned long Polls() const { return m_polls; }
+    /// \brief Events delivered since Open.
+    /// \return the count.
     unsigned long Events() const { return m_events; }
-    // The errno of the first failure since Open, 0 when there was none.
+    /// \brief The errno of the first failure since Open.
+    /// \return the error, 0 when there was none.
     int Error() const { return m_error; }
 
 private:

@@ -4,6 +4,7 @@ centre of its window, and checks the exact events or replies the module gives fo
 import json
 import os
 import re
+import shlex
 import subprocess
 import time
 
@@ -501,8 +502,16 @@ def zorrecord_tool(t):
             output, _ = tool.communicate(timeout=10)
         finally:
             stop_process(tool, 1.0)
+    lines = output.splitlines()
     counts = re.search(r"zorrecord: (\d+) polls, (\d+) events recorded into", output)
     check(tool.returncode == 0 and counts, f"zorrecord's report: {output!r}")
+    check(len(lines) == 3 and lines[0].startswith("zorrecord: recording into ")
+          and lines[1].startswith(counts.group(0)) and lines[2].startswith("Replay with: "),
+          f"zorrecord's report, its start first and the replay's command last: {output!r}")
+    # Given the file by its Wine path, the hint names its Linux path: it pastes into a shell.
+    check_equal(shlex.split(lines[2][len("Replay with: "):]),
+                ["zorreplay", "--precision", str(PRECISION), "--double-click",
+                 str(t.double_click_ms), os.path.abspath(session)], "the replay's command")
     replayed = replayed_events(t, session)
     with open(session) as recording:
         polls = sum(1 for line in recording if line.strip() == "poll")

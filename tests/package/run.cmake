@@ -1,89 +1,120 @@
-# Installs the module from BUILD_DIR into WORK_DIR and checks the installed package: the
-# licence, changelog, version header and pkg-config file are there; a consumer project built
-# with find_package through CMAKE_PREFIX_PATH, and the same consumer built with pkg-config
-# alone, both run. For Windows builds TOOLCHAIN_FILE is the toolchain file the module was
-# built with and the consumers run under Wine through RUN_WINE (python, script, arguments,
-# separated by "|"). Optional: CONSUMER_DIR, another consumer project, built with CMake only;
-# OTHER_ABI_TOOLCHAIN, a toolchain file of the other C++ ABI, whose hosts the package must
-# refuse.
+# Checks a package as a host gets it: installed from BUILD_DIR into WORK_DIR, or, with
+# ARCHIVE, a release archive unpacked into an empty WORK_DIR. Its files are there (headers,
+# libraries, CMake package, pkg-config files, tools, licence, changelog, documents and
+# reference) and name no path of the machine that built it; a consumer project built with
+# find_package through CMAKE_PREFIX_PATH, and hosts built with pkg-config alone, run; so do
+# its tools; a host asking for another major version, or compiled for the other C++ ABI, is
+# refused. Nothing but the package is on the search paths.
+#
+# For Windows builds TOOLCHAIN_FILE is the toolchain file the module was built with, and
+# programs run under Wine through RUN_WINE (python, script, arguments, separated by "|").
+# Optional: CONSUMER_DIR, another consumer project, built with CMake only; OTHER_ABI_TOOLCHAIN,
+# a toolchain file of the other C++ ABI. With ARCHIVE also: its SHA-256 list is right, every
+# DLL has its import library, and BUILD_DIR, when given, is the tree the archive was made
+# from: every PDB it made for a shipped program or DLL is in the archive.
+include(${CMAKE_CURRENT_LIST_DIR}/PackageFiles.cmake)
+
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "failed (${result}): ${ARGN}\n${out}")
   endif()
   message(STATUS "${out}")
+  set(run_output "${out}" PARENT_SCOPE)
 endfunction()
 
-function(run_consumer program)
+function(run_program program)
   if(RUN_WINE)
     string(REPLACE "|" ";" runner "${RUN_WINE}")
-    run(${runner} ${program})
+    run(${runner} ${program} ${ARGN})
   else()
-    run(${program})
+    run(${program} ${ARGN})
   endif()
+  set(run_output "${run_output}" PARENT_SCOPE)
 endfunction()
 
-set(prefix ${WORK_DIR}/prefix)
+# Only the package on the search paths: no prefixes, package registries or library paths
+# from the environment.
+foreach(variable CMAKE_PREFIX_PATH PKG_CONFIG_PATH LD_LIBRARY_PATH WINEPATH)
+  unset(ENV{${variable}})
+endforeach()
+set(source_dir ${CMAKE_CURRENT_LIST_DIR}/../..)
 set(consumer_source ${CMAKE_CURRENT_LIST_DIR})
 if(CONSUMER_DIR)
   set(consumer_source ${CONSUMER_DIR})
 endif()
 file(REMOVE_RECURSE ${WORK_DIR})
-run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+file(MAKE_DIRECTORY ${WORK_DIR})
+if(ARCHIVE)
+  check_archive(${ARCHIVE} ${WORK_DIR}/unpacked prefix)
+else()
+  set(prefix ${WORK_DIR}/prefix)
+  run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+endif()
+# An archive always holds the reference; an installed build holds it when it builds it.
+set(with_reference ${ARCHIVE})
+if(NOT ARCHIVE)
+  file(STRINGS ${BUILD_DIR}/CMakeCache.txt with_reference REGEX "^ZORDLL_API_REFERENCE:BOOL=ON$")
+endif()
+check_package_files(${prefix} "${with_reference}")
+check_no_build_paths(${prefix} ${source_dir} ${BUILD_DIR})
+if(ARCHIVE AND BUILD_DIR)
+  check_debug_symbols(${prefix} ${BUILD_DIR})
+endif()
 
-foreach(installed share/doc/ZORDll/LICENSE share/doc/ZORDll/CHANGELOG.md
-                  include/ZORDll/ZORVersion.h lib/pkgconfig/zordll.pc)
-  if(NOT EXISTS ${prefix}/${installed})
-    message(FATAL_ERROR "not installed: ${installed}")
-  endif()
-endforeach()
-
-set(configure_args -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_BUILD_TYPE=Release)
+set(configure_args -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_BUILD_TYPE=Release
+    -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_FIND_USE_SYSTEM_PACKAGE_REGISTRY=OFF)
 if(TOOLCHAIN_FILE)
   list(APPEND configure_args --toolchain ${TOOLCHAIN_FILE})
 else()
-  list(APPEND configure_args -DCMAKE_CXX_COMPILER=${CXX_COMPILER})
+  list(APPEND configure_args -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
+       -DCMAKE_FIND_USE_CMAKE_SYSTEM_PATH=OFF)
 endif()
 run(${CMAKE_COMMAND} -S ${consumer_source} -B ${WORK_DIR}/build ${configure_args})
+file(STRINGS ${WORK_DIR}/build/CMakeCache.txt found REGEX "^ZORDll_DIR:")
+if(NOT found STREQUAL "ZORDll_DIR:PATH=${prefix}/lib/cmake/ZORDll")
+  message(FATAL_ERROR "the consumer found another package: ${found}")
+endif()
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
 if(TOOLCHAIN_FILE)
-  run_consumer(${WORK_DIR}/build/consumer.exe)
+  run_program(${WORK_DIR}/build/consumer.exe)
 else()
-  run_consumer(${WORK_DIR}/build/consumer)
+  run_program(${WORK_DIR}/build/consumer)
   run(${WORK_DIR}/build/recording_consumer ${WORK_DIR}/recorded.session)
 endif()
 
-# pkg-config alone, as a build without CMake uses it: only the installed package's file.
+# pkg-config alone, as a build without CMake uses it: only the package's own files.
+set(ENV{PKG_CONFIG_LIBDIR} ${prefix}/lib/pkgconfig)
+check_pkg_config_libraries(${prefix})
 if(NOT CONSUMER_DIR)
   file(READ ${prefix}/include/ZORDll/ZORVersion.h version_header)
   string(REGEX MATCH "ZORDLL_VERSION_STRING \"([0-9.]+)\"" _ "${version_header}")
   set(header_version "${CMAKE_MATCH_1}")
-  set(ENV{PKG_CONFIG_LIBDIR} ${prefix}/lib/pkgconfig)
-  set(ENV{PKG_CONFIG_PATH} "")
-  execute_process(COMMAND pkg-config --cflags --libs zordll OUTPUT_VARIABLE flags
-                  RESULT_VARIABLE result OUTPUT_STRIP_TRAILING_WHITESPACE)
-  execute_process(COMMAND pkg-config --modversion zordll OUTPUT_VARIABLE pc_version
-                  OUTPUT_STRIP_TRAILING_WHITESPACE)
-  if(NOT result EQUAL 0 OR NOT pc_version STREQUAL header_version)
-    message(FATAL_ERROR "pkg-config zordll: ${result}, version '${pc_version}', "
-                        "header '${header_version}'")
-  endif()
-  separate_arguments(flags UNIX_COMMAND "${flags}")
   set(pc_dir ${WORK_DIR}/pkgconfig)
   file(MAKE_DIRECTORY ${pc_dir})
   set(compile ${CXX_COMPILER} -std=c++17 -Wall -Wextra -Wnon-virtual-dtor -Werror
               -DZORDLL_PACKAGE_VERSION="${header_version}")
   if(TOOLCHAIN_FILE)
     file(COPY ${prefix}/bin/ DESTINATION ${pc_dir} FILES_MATCHING PATTERN "*.dll")
-    run(${compile} ${consumer_source}/WinConsumer.cpp ${flags} -static-libgcc -static-libstdc++
+    set(static_runtime -static-libgcc -static-libstdc++)
+    run(${compile} ${consumer_source}/WinConsumer.cpp ${pc_zordll} ${static_runtime}
         -o ${pc_dir}/consumer.exe)
-    run_consumer(${pc_dir}/consumer.exe)
+    run_program(${pc_dir}/consumer.exe)
+    # The recorder's library first, the module's after it, as pkg-config orders them.
+    run(${compile} ${consumer_source}/WinRecording.cpp ${pc_zordll_recorder} ${static_runtime}
+        -o ${pc_dir}/recording.exe)
+    run_program(${pc_dir}/recording.exe Z:${pc_dir}/recorded.session)
   else()
-    run(${compile} ${consumer_source}/SimConsumer.cpp ${flags} -Wl,-rpath,${prefix}/lib
-        -o ${pc_dir}/consumer)
-    run_consumer(${pc_dir}/consumer)
+    set(rpath -Wl,-rpath,${prefix}/lib)
+    run(${compile} ${consumer_source}/SimConsumer.cpp ${pc_zordll} ${rpath} -o ${pc_dir}/consumer)
+    run_program(${pc_dir}/consumer)
+    run(${compile} ${consumer_source}/recording.cpp ${pc_zordll_recorder_replay} ${rpath}
+        -o ${pc_dir}/recording_consumer)
+    run_program(${pc_dir}/recording_consumer ${pc_dir}/recorded.session)
   endif()
 endif()
+
+check_tools(${prefix} ${source_dir} ${WORK_DIR})
 
 # A host asking for another major version must not get this one.
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${consumer_source} -B ${WORK_DIR}/build2
@@ -93,12 +124,8 @@ if(result EQUAL 0 OR NOT errors MATCHES "ZORDll")
   message(FATAL_ERROR "find_package(ZORDll 2.0) accepted version 1:\n${errors}")
 endif()
 
-# A host compiled for the other C++ ABI must not get this package.
+# A host compiled for the other C++ ABI must not get this package, and is told in one
+# sentence which build to use instead.
 if(OTHER_ABI_TOOLCHAIN)
-  execute_process(COMMAND ${CMAKE_COMMAND} -S ${consumer_source} -B ${WORK_DIR}/build3
-                  -DCMAKE_PREFIX_PATH=${prefix} --toolchain ${OTHER_ABI_TOOLCHAIN}
-                  RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE errors)
-  if(result EQUAL 0 OR NOT errors MATCHES "built for [a-z]+ C\\+\\+ hosts")
-    message(FATAL_ERROR "a host of the other C++ ABI accepted the package:\n${errors}")
-  endif()
+  check_other_abi_refused(${prefix} ${consumer_source} ${OTHER_ABI_TOOLCHAIN} ${WORK_DIR}/build3)
 endif()

@@ -19,8 +19,8 @@ const char* const kUsage =
     "  --help             show this help\n"
     "\n"
     "The session format is described in docs/session-format.md.\n"
-    "Exit status: 0 replayed, 1 the session is malformed or cannot be read or written,\n"
-    "2 the command line is wrong.\n";
+    "Exit status: 0 replayed, 1 the session is malformed, has no poll, or cannot be read or\n"
+    "written, 2 the command line is wrong.\n";
 
 namespace {
 

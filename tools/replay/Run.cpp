@@ -5,6 +5,8 @@
 #include "StreamOutput.h"
 #include "SvgTimeline.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <ostream>
@@ -39,9 +41,11 @@ int replay(Session& session, const Options& options, const SessionSummary& summa
     std::optional<SvgTimeline> timeline;
     std::ofstream svg;
     if (!options.svg.empty()) {
+        errno = 0;
         svg.open(options.svg, std::ios::binary);
         if (!svg)
-            return fail(err, "zorreplay: cannot write " + options.svg);
+            return fail(err, "zorreplay: cannot write " + options.svg + ": " +
+                                 std::strerror(errno ? errno : EIO));
         timeline.emplace(summary, TimelineInfo{baseName(options.session), options.precision,
                                                options.doubleClickTime});
         observers.push_back(&*timeline);
@@ -67,6 +71,10 @@ int run(const Options& options, std::ostream& out, std::ostream& err) {
     Session session;
     if (!session.open(options.session, options.doubleClickTime, &summary))
         return failWith(err, session);
+    // A session without a poll would replay as nothing at all, which looks like a session
+    // whose polls gave no event: most likely the wrong file, or a recording cut short.
+    if (summary.summary().polls == 0)
+        return fail(err, "zorreplay: " + options.session + " has no poll: nothing to replay");
     return replay(session, options, summary.summary(), out, err);
 }
 

@@ -8,7 +8,7 @@
 
 namespace zorreplay {
 
-// Returns the exit status: 0 replayed, 1 malformed, unreadable or unwritable.
+// Returns the exit status: 0 replayed, 1 malformed, without a poll, unreadable or unwritable.
 int run(const Options& options, std::ostream& out, std::ostream& err);
 
 } // namespace zorreplay

@@ -139,6 +139,49 @@ bool startInput(ZORInputDevice& input, ZORRecorder& recorder, CKBManager& keys, 
     return input.Init(&init) == 0;
 }
 
+// Under Wine, the Linux path of a file, from Wine's own kernel32 export; null elsewhere, or
+// when the path has none. The caller frees it with HeapFree.
+char* wineUnixPath(const char* path) {
+    typedef char*(WINAPI * UnixFileName)(const WCHAR*);
+    const UnixFileName unixFileName = reinterpret_cast<UnixFileName>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    WCHAR wide[MAX_PATH];
+    if (!unixFileName || !::MultiByteToWideChar(CP_ACP, 0, path, -1, wide, MAX_PATH))
+        return nullptr;
+    return unixFileName(wide);
+}
+
+// Prints a path as one word of a POSIX shell command: quoted unless it needs no quotes.
+void printShellWord(const char* word) {
+    if (word[0] && strspn(word, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                "0123456789_+-=.,:/@%") == strlen(word)) {
+        fputs(word, stdout);
+        return;
+    }
+    putchar('\'');
+    for (const char* c = word; *c; ++c) {
+        if (*c == '\'')
+            fputs("'\\''", stdout); // close the quotes, an escaped quote, open them again
+        else
+            putchar(*c);
+    }
+    putchar('\'');
+}
+
+// The command that replays the file. zorreplay runs on Linux: under Wine the hint names the
+// file's Linux path, so that it can be pasted into a shell; on Windows it says to copy it.
+void printReplayHint(const Options& options) {
+    char* unixPath = wineUnixPath(options.path);
+    printf("Replay with: zorreplay --precision %d --double-click %u ", options.precision,
+           ::GetDoubleClickTime());
+    printShellWord(unixPath ? unixPath : options.path);
+    putchar('\n');
+    if (unixPath)
+        ::HeapFree(::GetProcessHeap(), 0, unixPath);
+    else
+        printf("(zorreplay runs on Linux: copy %s there and name its path there)\n", options.path);
+}
+
 int finish(const Options& options, ZORRecorder& recorder, bool recorded) {
     const bool closed = recorder.Close();
     if (!recorded || !closed) {
@@ -148,8 +191,7 @@ int finish(const Options& options, ZORRecorder& recorder, bool recorded) {
     }
     printf("zorrecord: %lu polls, %lu events recorded into %s\n", recorder.Polls(),
            recorder.Events(), options.path);
-    printf("Replay with: zorreplay --precision %d --double-click %u %s\n", options.precision,
-           ::GetDoubleClickTime(), options.path);
+    printReplayHint(options);
     return 0;
 }
 

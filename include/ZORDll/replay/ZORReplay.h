@@ -1,22 +1,23 @@
-// ZORDll::Replay: replays a session file (docs/session-format.md) through a host's own input
-// device on the simulated platform, one poll at a time, for the host's unit tests.
-//
-//   zorreplay::Session session;
-//   if (!session.open("tests/click.session"))            // checks every line first
-//       FAIL() << session.problems().front().text();      // "click.session:12: expected ..."
-//   ZORInputInit init;                                    // the host's own set-up, after open
-//   init.hWnd = session.window();
-//   init.hInstance = zorsim::instance();
-//   init.pSink = &mySink;
-//   init.pKBManager = &myKeys;
-//   ...
-//   device.Init(&init);
-//   while (session.step(device)) { /* look at what mySink received in this poll */ }
-//   EXPECT_TRUE(session.problems().empty());
-//
-// open resets the simulated desktop (zorsim::reset), so the device is initialised after it,
-// and only one session runs at a time. Nothing here exits or throws: every problem is a value
-// with the file and the line.
+/// \file
+/// \brief ZORDll::Replay: replays a session file (docs/session-format.md) through a host's
+/// own input device on the simulated platform, one poll at a time, for the host's unit tests.
+///
+///     zorreplay::Session session;
+///     if (!session.open("tests/click.session"))            // checks every line first
+///         FAIL() << session.problems().front().text();      // "click.session:12: expected ..."
+///     ZORInputInit init;                                    // the host's own set-up, after open
+///     init.hWnd = session.window();
+///     init.hInstance = zorsim::instance();
+///     init.pSink = &mySink;
+///     init.pKBManager = &myKeys;
+///     ...
+///     device.Init(&init);
+///     while (session.step(device)) { /* look at what mySink received in this poll */ }
+///     EXPECT_TRUE(session.problems().empty());
+///
+/// open resets the simulated desktop (zorsim::reset), so the device is initialised after it,
+/// and only one session runs at a time. Nothing here exits or throws: every problem is a value
+/// with the file and the line.
 #pragma once
 
 #include <ZORDll/ZORInput.h>
@@ -30,91 +31,122 @@
 #include <string>
 #include <vector>
 
+/// \brief The replay library: session files replayed on the simulated platform.
 namespace zorreplay {
 
 struct Command;
 
-// What the next poll reads. Everything but the wheel stays as set until changed.
+/// \brief What the next poll reads. Everything but the wheel stays as set until changed.
 struct SessionState {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::array<std::uint8_t, 256> vk{}; // the virtual-key bytes GetKeyboardState answers
-    std::bitset<256> scan;              // the scan codes the keyboard device reports down
-    std::int32_t wheel = 0;             // the next poll's wheel turn, cleared by the poll
-    std::uint32_t tick = 0;             // GetTickCount, wrapping past 2^32
-    std::uint64_t elapsed = 0;          // milliseconds since the start, across wraps
-    std::uint64_t polls = 0;            // polls made, the current one included
+    std::int32_t x = 0;                 ///< The cursor's screen x.
+    std::int32_t y = 0;                 ///< The cursor's screen y.
+    std::array<std::uint8_t, 256> vk{}; ///< The virtual-key bytes GetKeyboardState answers.
+    std::bitset<256> scan;              ///< The scan codes the keyboard device reports down.
+    std::int32_t wheel = 0;             ///< The next poll's wheel turn, cleared by the poll.
+    std::uint32_t tick = 0;             ///< GetTickCount, wrapping past 2^32.
+    std::uint64_t elapsed = 0;          ///< Milliseconds since the start, across wraps.
+    std::uint64_t polls = 0;            ///< Polls made, the current one included.
 
-    // Applies any command but poll; returns why it cannot be applied, or an empty string.
+    /// \brief Applies one parsed line of the session, any command but poll.
+    /// \param command the line, as the session's parser read it.
+    /// \return why it cannot be applied, or an empty string.
     std::string apply(const Command& command);
+    /// \brief Moves the tick count forward, wrapping past 2^32 as Windows does.
+    /// \param ms the milliseconds to wait.
     void wait(std::uint32_t ms);
 };
 
-// Receives the polls of a walk through a session.
+/// \brief Receives the polls of a walk through a session (Session::open's check).
 class SessionVisitor {
 public:
+    /// \brief One poll of the walk.
+    /// \param input what the poll reads.
+    /// \param line the line of the file that makes the poll.
     virtual void poll(const SessionState& input, std::uint64_t line) = 0;
 
 protected:
+    /// \brief Not deleted through this interface.
     ~SessionVisitor() = default;
 };
 
-// Something wrong with a session file.
+/// \brief Something wrong with a session file.
 struct Problem {
-    std::string file;
-    std::uint64_t line = 0; // 1 for the first line; 0 when it concerns the whole file
-    std::string message;    // "expected ...", or "cannot open FILE: <the system's reason>"
-    // "FILE:LINE: MESSAGE", or the message alone when it concerns the whole file.
+    std::string file;       ///< The session file, as given to Session::open.
+    std::uint64_t line = 0; ///< 1 for the first line; 0 when it concerns the whole file.
+    /// "expected ...", or "cannot open FILE: <the system's reason>".
+    std::string message;
+    /// \brief The problem as one line of text.
+    /// \return "FILE:LINE: MESSAGE", or the message alone when it concerns the whole file.
     std::string text() const;
 };
 
 class SessionReader;
 
-// One session file replayed on the simulated desktop.
+/// \brief One session file replayed on the simulated desktop.
+/// \thread One session at a time in the process: it drives the simulation's one desktop.
 class Session {
 public:
-    // At most this many problems are listed; the others are only counted.
+    /// \brief At most this many problems are listed; the others are only counted.
     static constexpr std::size_t kMaxProblems = 10;
 
+    /// \brief A session with no file open.
     Session();
+    /// \brief Closes the file.
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // Reads the whole file and checks every line. When it is well formed, resets the
-    // simulated desktop to one window in the foreground with the given double-click time and
-    // returns true; the first poll is then still to come. When it is not, problems() says why
-    // and nothing is replayed. `check`, when given, sees every poll of the checking walk up to
-    // the first problem.
+    /// \brief Reads the whole file and checks every line.
+    ///
+    /// When it is well formed, resets the simulated desktop to one window in the foreground
+    /// with the given double-click time; the first poll is then still to come. When it is
+    /// not, problems() says why and nothing is replayed.
+    /// \param path the session file; a regular file, as it is read twice.
+    /// \param doubleClickTime the double-click time the simulated system reports, in ms.
+    /// \param check when given, sees every poll of the checking walk up to the first problem.
+    /// \return true when the file is well formed.
     bool open(const std::string& path, unsigned int doubleClickTime = 500,
               SessionVisitor* check = nullptr);
 
-    // The window to initialise the device for. Null before a successful open.
+    /// \brief The window to initialise the device for.
+    /// \return the session's window; null before a successful open.
     HWND window() const { return m_window; }
 
-    // Moves to the next poll and sets the simulated desktop (cursor, virtual keys, scan codes,
-    // wheel, tick count) to its input; the host then polls its device as its frame does.
-    // False at the end of the session or on a problem (the file changed since open).
+    /// \brief Moves to the next poll and sets the simulated desktop (cursor, virtual keys,
+    /// scan codes, wheel, tick count) to its input; the host then polls its device as its
+    /// frame does.
+    /// \return false at the end of the session or on a problem (the file changed since open).
     bool next();
-    // next(), then the usual frame: device.GainKeyBoardState() and device.DealMouse().
+    /// \brief next(), then the usual frame: device.GainKeyBoardState() and device.DealMouse().
+    /// \param device the host's device, initialised after open.
+    /// \return false at the end of the session or on a problem, as next().
     bool step(ZORInputDevice& device);
-    // next(), then frame(): the host's own frame code.
+    /// \brief next(), then frame(): the host's own frame code.
+    /// \param frame called once for the poll, after the desktop is set.
+    /// \return false at the end of the session or on a problem, as next().
     template <class Frame> bool step(Frame&& frame) {
         if (!next())
             return false;
         frame();
         return true;
     }
-    // Steps to the end; true when every poll was made without a problem.
+    /// \brief Steps to the end.
+    /// \param device the host's device, initialised after open.
+    /// \return true when every poll was made without a problem.
     bool run(ZORInputDevice& device);
 
-    // The input of the poll just made, and the line of the file that made it.
+    /// \brief The input of the poll just made.
+    /// \return the state, valid until the next step.
     const SessionState& input() const { return m_input; }
+    /// \brief The line of the file that made the poll just made.
+    /// \return the line, 1 for the first.
     std::uint64_t line() const { return m_line; }
 
-    // What is wrong, in the order found, at most kMaxProblems of them.
+    /// \brief What is wrong, in the order found.
+    /// \return at most kMaxProblems problems.
     const std::vector<Problem>& problems() const { return m_problems; }
-    // Problems found beyond kMaxProblems.
+    /// \brief Problems found beyond kMaxProblems.
+    /// \return their count.
     std::uint64_t unlistedProblems() const { return m_unlisted; }
 
 private:

@@ -1,12 +1,17 @@
-// DirectInput-8-shaped interfaces of the simulated platform.
-//
-// Declares the part of DirectInput 8 that the module calls: the root object, the device
-// interface, the predefined keyboard and mouse data formats, the axis-mode property and the
-// result codes. ZORSim implements them over the simulated desktop and follows the rules
-// Windows applies (acquisition, foreground loss, argument checks); see ZORSim.h.
+/// \file
+/// \brief DirectInput-8-shaped interfaces of the simulated platform.
+///
+/// Declares the part of DirectInput 8 that the module calls: the root object, the device
+/// interface, the predefined keyboard and mouse data formats, the axis-mode property and the
+/// result codes. ZORSim implements them over the simulated desktop and follows the rules
+/// Windows applies (acquisition, foreground loss, argument checks); see ZORSim.h. The names
+/// are DirectInput's own and mean what its documentation says of them, so the reference does
+/// not list them again.
 #pragma once
 
 #include "SimWin32.h"
+
+/// \cond WINDOWS_SHAPED
 
 #define DIRECTINPUT_VERSION 0x0800
 
@@ -105,3 +110,4 @@ ZORSIM_API extern const DIDATAFORMAT c_dfDIMouse2;
 
 ZORSIM_API HRESULT DirectInput8Create(HINSTANCE instance, DWORD version, REFIID iid, LPVOID* out,
                                       LPUNKNOWN outer);
+/// \endcond

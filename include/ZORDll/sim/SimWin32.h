@@ -1,13 +1,17 @@
-// Win32-shaped types and services of the simulated platform.
-//
-// Declares, in the shape the module and its hosts use them on Windows, the handful of
-// types and user/kernel services the module needs. The services are implemented by the
-// ZORSim library and answer from the simulated desktop (see ZORSim.h).
+/// \file
+/// \brief Win32-shaped types and services of the simulated platform.
+///
+/// Declares, in the shape the module and its hosts use them on Windows, the handful of
+/// types and user/kernel services the module needs. The services are implemented by the
+/// ZORSim library and answer from the simulated desktop (see ZORSim.h). The Windows names
+/// mean what Windows' documentation says of them; the reference lists this header's own.
 #pragma once
 
 #include <cstdint>
 
+/// \brief Marks the simulation's exported functions and data: default visibility.
 #define ZORSIM_API __attribute__((visibility("default")))
+/// \cond WINDOWS_SHAPED
 #define WINAPI
 
 typedef int BOOL;
@@ -53,10 +57,16 @@ inline bool operator!=(const GUID& a, const GUID& b) {
     return !(a == b);
 }
 
-// Turns the 32-bit pattern of a result code into its signed value without overflow.
+/// \endcond
+
+/// \brief Turns the 32-bit pattern of a result code into its signed value without overflow.
+/// \param bits the code as Windows' documentation writes it, such as 0x80004005.
+/// \return the HRESULT.
 constexpr HRESULT ZorHResult(std::uint32_t bits) {
     return bits >= 0x80000000u ? -static_cast<HRESULT>(~bits) - 1 : static_cast<HRESULT>(bits);
 }
+
+/// \cond WINDOWS_SHAPED
 
 #define S_OK ((HRESULT)0)
 #define S_FALSE ((HRESULT)1)
@@ -84,3 +94,4 @@ ZORSIM_API BOOL GetCursorPos(POINT* point);
 ZORSIM_API UINT GetDoubleClickTime();
 ZORSIM_API DWORD GetTickCount();
 ZORSIM_API BOOL GetKeyboardState(BYTE* keys);
+/// \endcond

@@ -1,34 +1,35 @@
-// Control interface of the simulated platform.
-//
-// On systems without DirectInput the module runs against ZORSim, a scriptable simulation of
-// the few Windows and DirectInput 8 services it calls. Hosts and tests drive it from here:
-//
-//   zorsim::reset();                        // fresh desktop, no devices, empty log
-//   HWND wnd = zorsim::createWindow();      // a top-level window, now in the foreground
-//   zorsim::setCursorPos(120, 80);          // what GetCursorPos answers
-//   zorsim::setVirtualKey(VK_LBUTTON, 0x80);// what GetKeyboardState answers
-//   zorsim::turnWheel(120);                 // what the next mouse read reports as Z
-//   zorsim::advanceTicks(100);              // what GetTickCount answers
-//
-// DirectInput rules the simulation applies, as Windows does:
-// - GetDeviceState on an unacquired device gives DIERR_NOTACQUIRED, with a size other than
-//   the data format's DIERR_INVALIDPARAM.
-// - Acquire of an acquired device and Unacquire of an unacquired one give S_FALSE; Acquire
-//   before SetDataFormat gives DIERR_INVALIDPARAM.
-// - SetDataFormat, SetCooperativeLevel and SetProperty on an acquired device give
-//   DIERR_ACQUIRED.
-// - SetCooperativeLevel needs exactly one of DISCL_EXCLUSIVE/DISCL_NONEXCLUSIVE and one of
-//   DISCL_FOREGROUND/DISCL_BACKGROUND (else DIERR_INVALIDPARAM) and a window made by
-//   createWindow (else E_HANDLE); non-exclusive background access needs no window.
-// - When a window loses the foreground its foreground devices are unacquired; the next read
-//   reports DIERR_INPUTLOST, later ones DIERR_NOTACQUIRED, and Acquire gives
-//   DIERR_OTHERAPPHASPRIO until the window is in the foreground again.
-// - Relative mouse axes and the wheel count the motion since the last read (or acquisition)
-//   and are reset by each read; in absolute mode (DIPROP_AXISMODE) they report the
-//   accumulated position.
-//
-// On top of that: fault injection, a call log, and reference counts with an audit. The
-// simulation keeps one global state and is not thread-safe.
+/// \file
+/// \brief ZORSim: the control interface of the simulated platform.
+///
+/// On systems without DirectInput the module runs against ZORSim, a scriptable simulation of
+/// the few Windows and DirectInput 8 services it calls. Hosts and tests drive it from here:
+///
+///     zorsim::reset();                        // fresh desktop, no devices, empty log
+///     HWND wnd = zorsim::createWindow();      // a top-level window, now in the foreground
+///     zorsim::setCursorPos(120, 80);          // what GetCursorPos answers
+///     zorsim::setVirtualKey(VK_LBUTTON, 0x80);// what GetKeyboardState answers
+///     zorsim::turnWheel(120);                 // what the next mouse read reports as Z
+///     zorsim::advanceTicks(100);              // what GetTickCount answers
+///
+/// DirectInput rules the simulation applies, as Windows does:
+/// - GetDeviceState on an unacquired device gives DIERR_NOTACQUIRED, with a size other than
+///   the data format's DIERR_INVALIDPARAM.
+/// - Acquire of an acquired device and Unacquire of an unacquired one give S_FALSE; Acquire
+///   before SetDataFormat gives DIERR_INVALIDPARAM.
+/// - SetDataFormat, SetCooperativeLevel and SetProperty on an acquired device give
+///   DIERR_ACQUIRED.
+/// - SetCooperativeLevel needs exactly one of DISCL_EXCLUSIVE/DISCL_NONEXCLUSIVE and one of
+///   DISCL_FOREGROUND/DISCL_BACKGROUND (else DIERR_INVALIDPARAM) and a window made by
+///   createWindow (else E_HANDLE); non-exclusive background access needs no window.
+/// - When a window loses the foreground its foreground devices are unacquired; the next read
+///   reports DIERR_INPUTLOST, later ones DIERR_NOTACQUIRED, and Acquire gives
+///   DIERR_OTHERAPPHASPRIO until the window is in the foreground again.
+/// - Relative mouse axes and the wheel count the motion since the last read (or acquisition)
+///   and are reset by each read; in absolute mode (DIPROP_AXISMODE) they report the
+///   accumulated position.
+///
+/// On top of that: fault injection, a call log, and reference counts with an audit. The
+/// simulation keeps one global state and is not thread-safe.
 #pragma once
 
 #include "SimDInput.h"
@@ -36,101 +37,174 @@
 #include <cstdint>
 #include <vector>
 
+/// \brief The simulated platform's controls, for hosts' and the module's own tests.
 namespace zorsim {
 
-// The operations the simulation performs and logs.
+/// \brief The operations the simulation performs and logs.
 enum class Op {
-    DirectInput8Create,
-    CreateDevice,
-    SetDataFormat,
-    SetCooperativeLevel,
-    Acquire,
-    Unacquire,
-    GetDeviceState,
-    SetProperty,
-    AddRef,
-    Release,
-    GetCursorPos,
-    GetDoubleClickTime,
-    GetTickCount,
-    GetKeyboardState,
+    DirectInput8Create,  ///< Creating the root object.
+    CreateDevice,        ///< IDirectInput8A::CreateDevice.
+    SetDataFormat,       ///< IDirectInputDevice8A::SetDataFormat.
+    SetCooperativeLevel, ///< IDirectInputDevice8A::SetCooperativeLevel.
+    Acquire,             ///< IDirectInputDevice8A::Acquire.
+    Unacquire,           ///< IDirectInputDevice8A::Unacquire.
+    GetDeviceState,      ///< IDirectInputDevice8A::GetDeviceState.
+    SetProperty,         ///< IDirectInputDevice8A::SetProperty.
+    AddRef,              ///< IUnknown::AddRef, on any interface.
+    Release,             ///< IUnknown::Release, on any interface.
+    GetCursorPos,        ///< The Win32 GetCursorPos.
+    GetDoubleClickTime,  ///< The Win32 GetDoubleClickTime.
+    GetTickCount,        ///< The Win32 GetTickCount.
+    GetKeyboardState,    ///< The Win32 GetKeyboardState.
 };
 
-// What an operation was called on. System stands for the Win32 services.
-enum class Target { Any, System, Root, Keyboard, Mouse };
+/// \brief What an operation was called on.
+enum class Target {
+    Any,      ///< Any target (in failNext and calls); an unknown device GUID in the log.
+    System,   ///< The Win32 services.
+    Root,     ///< The DirectInput root object.
+    Keyboard, ///< The system keyboard device.
+    Mouse,    ///< The system mouse device.
+};
 
+/// \brief The operation's name, for messages.
+/// \param op the operation.
+/// \return its name, such as "GetDeviceState"; a static string.
 ZORSIM_API const char* toString(Op op);
+/// \brief The target's name, for messages.
+/// \param target the target.
+/// \return its name, such as "Mouse"; a static string.
 ZORSIM_API const char* toString(Target target);
 
-// One logged call. CreateDevice's target is the device asked for (Keyboard, Mouse, or Any
-// for an unknown GUID). The arguments recorded per operation:
-//   DirectInput8Create   arg1 = version
-//   SetDataFormat        arg1 = the format's data size
-//   SetCooperativeLevel  arg1 = the window as an integer, arg2 = the flags
-//   GetDeviceState       arg1 = the size passed
-//   SetProperty          arg1 = 1 for DIPROP_AXISMODE (0 otherwise), arg2 = dwData
-// and 0 for everything not listed.
+/// \brief One logged call.
+///
+/// CreateDevice's target is the device asked for (Keyboard, Mouse, or Any for an unknown
+/// GUID). The arguments recorded per operation:
+///
+/// | Operation | Arguments |
+/// | --- | --- |
+/// | DirectInput8Create | arg1 = version |
+/// | SetDataFormat | arg1 = the format's data size |
+/// | SetCooperativeLevel | arg1 = the window as an integer, arg2 = the flags |
+/// | GetDeviceState | arg1 = the size passed |
+/// | SetProperty | arg1 = 1 for DIPROP_AXISMODE (0 otherwise), arg2 = dwData |
+///
+/// and 0 for everything not listed.
 struct Call {
-    Op op;
-    Target target;
-    std::uintptr_t arg1;
-    std::uintptr_t arg2;
-    HRESULT result;
+    Op op;               ///< The operation.
+    Target target;       ///< What it was called on.
+    std::uintptr_t arg1; ///< The first recorded argument.
+    std::uintptr_t arg2; ///< The second recorded argument.
+    HRESULT result;      ///< What it answered (a BOOL as 1 or 0 for the Win32 services).
 };
+/// \brief Whether two logged calls are the same in every field.
+/// \param a one call.
+/// \param b the other.
+/// \return true when they are equal.
 ZORSIM_API bool operator==(const Call& a, const Call& b);
+/// \brief Whether two logged calls differ in any field.
+/// \param a one call.
+/// \param b the other.
+/// \return true when they differ.
 inline bool operator!=(const Call& a, const Call& b) {
     return !(a == b);
 }
 
-// Forgets every window, device, fault and logged call and restores the default desktop:
-// no window, cursor at (0, 0), tick count 0, double-click time 500 ms, every key, button
-// and axis at rest. The interfaces handed out are freed: release devices before calling it.
+/// \brief Forgets every window, device, fault and logged call and restores the default
+/// desktop: no window, cursor at (0, 0), tick count 0, double-click time 500 ms, every key,
+/// button and axis at rest.
+///
+/// The interfaces handed out are freed: release devices before calling it.
 ZORSIM_API void reset();
 
-// The instance handle a simulated host passes to DirectInput8Create.
+/// \brief The instance handle a simulated host passes to DirectInput8Create.
+/// \return a handle that is never null.
 ZORSIM_API HINSTANCE instance();
 
-// Creates a top-level window and brings it to the foreground.
+/// \brief Creates a top-level window and brings it to the foreground.
+/// \return the new window.
 ZORSIM_API HWND createWindow();
-// Brings a window to the foreground; null stands for another application's window.
+/// \brief Brings a window to the foreground, unacquiring the foreground devices of the one
+/// that loses it.
+/// \param window a window made by createWindow; null stands for another application's window.
 ZORSIM_API void setForeground(HWND window);
+/// \brief The window in the foreground.
+/// \return the window; null when another application's window is in front.
 ZORSIM_API HWND foreground();
 
+/// \brief Sets what GetCursorPos answers.
+/// \param x the screen x.
+/// \param y the screen y.
 ZORSIM_API void setCursorPos(LONG x, LONG y);
+/// \brief Sets what GetTickCount answers.
+/// \param ticks the tick count, in milliseconds.
 ZORSIM_API void setTickCount(DWORD ticks);
-// Advances the tick count, wrapping past 2^32 like the real one.
+/// \brief Advances the tick count, wrapping past 2^32 like the real one.
+/// \param ticks the milliseconds to add.
 ZORSIM_API void advanceTicks(DWORD ticks);
-// Makes each of the next `count` GetTickCount calls advance the tick count by `ticks` before
-// answering: a clock that runs while a poll is in progress. A later call replaces the rule.
+/// \brief Makes each of the next GetTickCount calls advance the tick count before answering:
+/// a clock that runs while a poll is in progress. A later call replaces the rule.
+/// \param ticks the milliseconds each of those calls adds.
+/// \param count how many calls do so.
 ZORSIM_API void advanceTicksOnRead(DWORD ticks, int count = 1);
+/// \brief Sets what GetDoubleClickTime answers.
+/// \param milliseconds the double-click time.
 ZORSIM_API void setDoubleClickTime(UINT milliseconds);
 
-// The virtual-key state array GetKeyboardState copies (bit 0x80: down).
+/// \brief Sets one byte of the virtual-key state array GetKeyboardState copies.
+/// \param vk the virtual-key code.
+/// \param value the byte (bit 0x80: down, bit 0x01: toggled).
 ZORSIM_API void setVirtualKey(BYTE vk, BYTE value);
+/// \brief One byte of the virtual-key state array.
+/// \param vk the virtual-key code.
+/// \return the byte GetKeyboardState would copy.
 ZORSIM_API BYTE virtualKey(BYTE vk);
-// The keyboard device's state, by DirectInput scan code.
+/// \brief Sets the keyboard device's state of one key.
+/// \param code the DirectInput scan code.
+/// \param down whether the key is down.
 ZORSIM_API void setScanKey(BYTE code, bool down);
-// Mouse device input: relative motion, wheel turns and the eight buttons (0 to 7).
+/// \brief Moves the mouse device: relative motion for the next read.
+/// \param dx the motion along x.
+/// \param dy the motion along y.
 ZORSIM_API void moveMouse(LONG dx, LONG dy);
+/// \brief Turns the mouse device's wheel: what the next read reports as Z.
+/// \param dz the wheel motion, 120 a notch.
 ZORSIM_API void turnWheel(LONG dz);
+/// \brief Sets one of the mouse device's eight buttons.
+/// \param button the button, 0 to 7.
+/// \param down whether it is down.
 ZORSIM_API void setMouseButton(int button, bool down);
 
-// Makes the next `count` calls of `op` on `target` return `result` without doing anything
-// else. Target::Any matches every target. Rules are used up in the order they were given.
-// AddRef, Release, GetTickCount and GetDoubleClickTime return counts and times and are never
-// faulted; GetCursorPos and GetKeyboardState return a BOOL, so 0 makes them fail.
+/// \brief Makes the next calls of an operation return a result without doing anything else.
+///
+/// Rules are used up in the order they were given. AddRef, Release, GetTickCount and
+/// GetDoubleClickTime return counts and times and are never faulted; GetCursorPos and
+/// GetKeyboardState return a BOOL, so 0 makes them fail.
+/// \param op the operation to fault.
+/// \param result what it returns instead.
+/// \param count how many calls are faulted.
+/// \param target what the calls must be made on; Target::Any matches every target.
 ZORSIM_API void failNext(Op op, HRESULT result, int count = 1, Target target = Target::Any);
 
-// The logged calls, oldest first. The log keeps the most recent 4096.
+/// \brief The logged calls, oldest first. The log keeps the most recent 4096.
+/// \return a copy of the log.
 ZORSIM_API std::vector<Call> calls();
-// The logged calls of one operation (on one target, unless Any).
+/// \brief The logged calls of one operation.
+/// \param op the operation.
+/// \param target only the calls on this target, unless Any.
+/// \return those calls, oldest first.
 ZORSIM_API std::vector<Call> calls(Op op, Target target = Target::Any);
+/// \brief Empties the log.
 ZORSIM_API void clearCalls();
 
-// Audit: interfaces whose reference count is above zero, and the number of calls (Release
-// included) made on an interface that had already been released to zero. Released
-// interfaces stay in memory until reset, so such a call is counted rather than crashing.
+/// \brief Audit: the interfaces whose reference count is above zero.
+/// \return their number.
 ZORSIM_API int liveInterfaces();
+/// \brief Audit: the calls (Release included) made on an interface already released to zero.
+///
+/// Released interfaces stay in memory until reset, so such a call is counted rather than
+/// crashing.
+/// \return their number.
 ZORSIM_API int auditFaults();
 
 } // namespace zorsim
