@@ -83,7 +83,9 @@ public:
 
     // Reads the whole file and checks every line. When it is well formed, resets the
     // simulated desktop to one window in the foreground with the given double-click time and
-    // returns true; the first poll is then still to come. When it is not, problems() says why
+    // the module's release clocks to not yet started (so the session's first release of each
+    // button is a single click, as in a fresh process), and returns true; the first poll is
+    // then still to come. When it is not, problems() says why
     // and nothing is replayed. `check`, when given, sees every poll of the checking walk up to
     // the first problem.
     bool open(const std::string& path, unsigned int doubleClickTime = 500,
