@@ -1,7 +1,8 @@
 // A host of up to three devices on the simulated desktop that checks every call it makes
 // against a small reference model: what each call must return, which platform calls it must
-// make, what its buffers and accessors must answer and which events its sink must receive,
-// all worked out from what the platform answered (the simulation's call log). The fault
+// make, what its buffers and accessors must answer, which events its sink must receive and
+// what the sink reads from the device while each is delivered, all worked out from what the
+// platform answered (the simulation's call log). The fault
 // sweep drives it with a fixed script, the call-sequence fuzzer with decoded input.
 #pragma once
 
