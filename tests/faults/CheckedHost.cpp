@@ -98,11 +98,11 @@ std::string describe(const std::vector<Event>& events) {
 
 std::string describe(const Reading& r) {
     std::ostringstream out;
-    out << "{cursor " << r.cursor.x << "," << r.cursor.y << " axes " << r.axes.x << "," << r.axes.y
-        << "," << r.axes.z << " shared " << r.shared.x << "," << r.shared.y << "," << r.shared.z
-        << " buttons 0x" << std::hex << r.buttons << std::dec << " key 0x1E " << r.down
-        << " full end " << r.fullEnd << " precision " << r.precision << " absolute " << r.absolute
-        << (r.current ? "" : " no current device") << "}";
+    out << "{cursor " << r.cursor.x << "," << r.cursor.y << " axes " << r.axes[0] << ","
+        << r.axes[1] << "," << r.axes[2] << " shared " << r.shared[0] << "," << r.shared[1] << ","
+        << r.shared[2] << " buttons 0x" << std::hex << r.buttons << std::dec << " key 0x1E "
+        << r.down << " full end " << r.fullEnd << " precision " << r.precision << " absolute "
+        << r.absolute << (r.current ? "" : " no current device") << "}";
     return out.str();
 }
 
@@ -116,11 +116,8 @@ std::string describe(const Call& c) {
 } // namespace
 
 bool Reading::operator==(const Reading& o) const {
-    const auto same = [](const ZORMousePos& a, const ZORMousePos& b) {
-        return a.x == b.x && a.y == b.y && a.z == b.z;
-    };
-    return cursor.x == o.cursor.x && cursor.y == o.cursor.y && same(axes, o.axes) &&
-           same(shared, o.shared) && buttons == o.buttons && keys == o.keys && down == o.down &&
+    return cursor.x == o.cursor.x && cursor.y == o.cursor.y && axes == o.axes &&
+           shared == o.shared && buttons == o.buttons && keys == o.keys && down == o.down &&
            fullEnd == o.fullEnd && precision == o.precision && absolute == o.absolute &&
            current == o.current;
 }
@@ -131,7 +128,10 @@ void EventSink::OnInputMessage(unsigned int code, int value, unsigned int modifi
         return;
     Reading r;
     r.cursor = *device->GetCursorPos();
-    r.shared = *device->GetMousePos(&r.axes);
+    ZORMousePos out{0, 0, 0};
+    const ZORMousePos* shared = device->GetMousePos(&out);
+    r.axes = {out.x, out.y, out.z};
+    r.shared = {shared->x, shared->y, shared->z};
     r.buttons = 0;
     for (int button = 0; button < 8; ++button)
         if (device->IsMSDown(button))
@@ -604,7 +604,7 @@ Reading CheckedHost::expectedReading(int slot, bool chord) const {
     const DeviceModel& m = m_models[slot];
     Reading r;
     r.cursor = m.cursor;
-    r.axes = r.shared = ZORMousePos{m.mouseState.lX, m.mouseState.lY, m.mouseState.lZ};
+    r.axes = r.shared = {m.mouseState.lX, m.mouseState.lY, m.mouseState.lZ};
     r.buttons = 0;
     for (int button = 0; button < 8; ++button)
         if (m.mouseState.rgbButtons[button] & 0x80)

@@ -31,8 +31,8 @@ struct Event {
 // its accessors, none of which makes a platform call.
 struct Reading {
     POINT cursor;                  // GetCursorPos
-    ZORMousePos axes;              // GetMousePos, copied out
-    ZORMousePos shared;            // the record GetMousePos returns
+    std::array<LONG, 3> axes;      // GetMousePos, copied out
+    std::array<LONG, 3> shared;    // the record GetMousePos returns
     unsigned int buttons;          // IsMSDown of the eight mouse buttons, a bit each
     std::array<char, 256> keys;    // GetKeyStatePtr
     int down;                      // IsDown of scan code 0x1E
