@@ -2,62 +2,13 @@
 
 #include "SessionState.h"
 
-#include <TalUtil/KBManager.h>
 #include <ZORDll/sim/ZORSim.h>
+#include <ZORDll/sim/ZORSimModule.h>
 
 #include <cerrno>
 #include <cstring>
 
 namespace zorreplay {
-
-namespace {
-
-// A sink for the device that sets the module's release clocks; it ignores what it receives.
-class IgnoringSink final : public ZORInputSink {
-public:
-    void OnInputMessage(unsigned int, int, unsigned int) override {}
-};
-
-// The module keeps the tick of each button's last release for the whole process, so a
-// session replayed after another would time its first release against the other's last.
-// Releasing both buttons half the tick range away from the session's first poll makes the
-// first release of every session a single click, as the first one in a fresh process is.
-void setReleaseClocks(std::uint32_t firstTick) {
-    IgnoringSink sink;
-    CKBManager keys;
-    ZORInputDevice device;
-    ZORInputInit init;
-    init.hWnd = zorsim::createWindow();
-    init.hInstance = zorsim::instance();
-    init.pSink = &sink;
-    init.pKBManager = &keys;
-    device.Init(&init);
-    zorsim::setTickCount(firstTick + 0x80000000u);
-    for (const BYTE button : {BYTE(VK_LBUTTON), BYTE(VK_RBUTTON)}) {
-        zorsim::setVirtualKey(button, 0x80);
-        device.DealMouse();
-        zorsim::setVirtualKey(button, 0);
-        device.DealMouse();
-    }
-}
-
-// Notes the first poll's tick during the checking walk, and hands every poll on.
-class CheckingWalk final : public SessionVisitor {
-public:
-    explicit CheckingWalk(SessionVisitor* next) : m_next(next) {}
-    void poll(const SessionState& input, std::uint64_t line) override {
-        if (input.polls == 1)
-            firstTick = input.tick;
-        if (m_next)
-            m_next->poll(input, line);
-    }
-    std::uint32_t firstTick = 0;
-
-private:
-    SessionVisitor* m_next;
-};
-
-} // namespace
 
 std::string Problem::text() const {
     return line == 0 ? message : file + ":" + std::to_string(line) + ": " + message;
@@ -85,15 +36,14 @@ bool Session::open(const std::string& path, unsigned int doubleClickTime, Sessio
         addProblem(0, "cannot open " + path + ": " + std::strerror(errno));
         return false;
     }
-    CheckingWalk walk(check);
     SessionReader reader(m_file);
     for (SessionReader::Status status; (status = reader.next()) != SessionReader::End;) {
         if (status == SessionReader::Malformed)
             addProblem(reader.line(), reader.problem());
-        else if (m_problems.empty())
-            walk.poll(reader.state(), reader.line());
-        else
+        else if (!m_problems.empty())
             reader.skipPolls(); // nothing will be replayed: only the lines are still checked
+        else if (check)
+            check->poll(reader.state(), reader.line());
     }
     if (!m_problems.empty())
         return false;
@@ -104,9 +54,9 @@ bool Session::open(const std::string& path, unsigned int doubleClickTime, Sessio
     }
     zorsim::reset();
     zorsim::setDoubleClickTime(doubleClickTime);
-    setReleaseClocks(walk.firstTick);
-    zorsim::reset();
-    zorsim::setDoubleClickTime(doubleClickTime);
+    // The module keeps the tick of each button's last release for the whole process, so a
+    // session replayed after another would time its first release against the other's last.
+    zorsim::resetReleaseClocks();
     m_window = zorsim::createWindow();
     m_reader = std::make_unique<SessionReader>(m_file);
     m_input = SessionState();

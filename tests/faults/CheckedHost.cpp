@@ -96,6 +96,16 @@ std::string describe(const std::vector<Event>& events) {
     return out.str();
 }
 
+std::string describe(const Reading& r) {
+    std::ostringstream out;
+    out << "{cursor " << r.cursor.x << "," << r.cursor.y << " axes " << r.axes[0] << ","
+        << r.axes[1] << "," << r.axes[2] << " shared " << r.shared[0] << "," << r.shared[1] << ","
+        << r.shared[2] << " buttons 0x" << std::hex << r.buttons << std::dec << " key 0x1E "
+        << r.down << " full end " << r.fullEnd << " precision " << r.precision << " absolute "
+        << r.absolute << (r.current ? "" : " no current device") << "}";
+    return out.str();
+}
+
 std::string describe(const Call& c) {
     std::ostringstream out;
     out << toString(c.op) << "(" << toString(c.target) << ") = 0x" << std::hex
@@ -104,6 +114,36 @@ std::string describe(const Call& c) {
 }
 
 } // namespace
+
+bool Reading::operator==(const Reading& o) const {
+    return cursor.x == o.cursor.x && cursor.y == o.cursor.y && axes == o.axes &&
+           shared == o.shared && buttons == o.buttons && keys == o.keys && down == o.down &&
+           fullEnd == o.fullEnd && precision == o.precision && absolute == o.absolute &&
+           current == o.current;
+}
+
+void EventSink::OnInputMessage(unsigned int code, int value, unsigned int modifiers) {
+    events.push_back({code, value, modifiers});
+    if (!device)
+        return;
+    Reading r;
+    r.cursor = *device->GetCursorPos();
+    ZORMousePos out{0, 0, 0};
+    const ZORMousePos* shared = device->GetMousePos(&out);
+    r.axes = {out.x, out.y, out.z};
+    r.shared = {shared->x, shared->y, shared->z};
+    r.buttons = 0;
+    for (int button = 0; button < 8; ++button)
+        if (device->IsMSDown(button))
+            r.buttons |= 1u << button;
+    std::memcpy(r.keys.data(), device->GetKeyStatePtr(), r.keys.size());
+    r.down = device->IsDown(0x1E);
+    r.fullEnd = device->IsFullEndDoubleButtonDown();
+    r.precision = device->GetMousePrecision();
+    r.absolute = device->IsMouseAbs();
+    r.current = ZORInputDevice::GetDevice();
+    readings.push_back(r);
+}
 
 // The platform calls one module call made, walked in the order the module's rules give.
 class CheckedHost::LogWalk {
@@ -518,8 +558,11 @@ void CheckedHost::dealMouse(int slot) {
     if (!exists(slot))
         return;
     take();
-    for (EventSink& sink : m_sinks)
+    for (EventSink& sink : m_sinks) {
         sink.events.clear();
+        sink.readings.clear();
+        sink.device = &dev(slot);
+    }
     const long result = dev(slot).DealMouse();
     LogWalk walk(*this, take());
     DeviceModel& m = m_models[slot];
@@ -546,7 +589,7 @@ void CheckedHost::dealMouse(int slot) {
         if (state && state->result)
             keys = m_vk;
     }
-    const std::vector<Event> expected = modelDealMouse(m, old, keys.data(), walk);
+    const Delivery expected = modelDealMouse(slot, old, keys.data(), walk);
     walk.end();
     check(result == 0, "DealMouse returned " + std::to_string(result));
     checkSinks(m.sink, expected);
@@ -555,13 +598,38 @@ void CheckedHost::dealMouse(int slot) {
     checkMouseBuffer(slot);
 }
 
+// What a sink reading the device during a delivery must see: the state this poll has given
+// it so far, the chord flag as it is at that moment.
+Reading CheckedHost::expectedReading(int slot, bool chord) const {
+    const DeviceModel& m = m_models[slot];
+    Reading r;
+    r.cursor = m.cursor;
+    r.axes = r.shared = {m.mouseState.lX, m.mouseState.lY, m.mouseState.lZ};
+    r.buttons = 0;
+    for (int button = 0; button < 8; ++button)
+        if (m.mouseState.rgbButtons[button] & 0x80)
+            r.buttons |= 1u << button;
+    std::memcpy(r.keys.data(), m.keys.data(), r.keys.size());
+    r.down = m.keys[0x1E] & 0x80;
+    r.fullEnd = chord ? 0 : 1;
+    r.precision = m.precision;
+    r.absolute = m.absolute ? 1 : 0;
+    r.current = m_current;
+    return r;
+}
+
 // The events one poll must send, with the tick readings of its release steps.
-std::vector<Event> CheckedHost::modelDealMouse(DeviceModel& m, const POINT& old, const BYTE* keys,
-                                               LogWalk& walk) {
-    std::vector<Event> events;
+CheckedHost::Delivery CheckedHost::modelDealMouse(int slot, const POINT& old, const BYTE* keys,
+                                                  LogWalk& walk) {
+    DeviceModel& m = m_models[slot];
+    Delivery delivery;
+    std::vector<Event>& events = delivery.events;
     const int position = packed(m.cursor);
     const unsigned int modifiers = modifiersOf(keys);
-    auto send = [&](unsigned int code, int value) { events.push_back({code, value, modifiers}); };
+    auto send = [&](unsigned int code, int value) {
+        events.push_back({code, value, modifiers});
+        delivery.readings.push_back(expectedReading(slot, m.chord));
+    };
     const bool left = down(keys, VK_LBUTTON), right = down(keys, VK_RBUTTON);
     const bool middle = down(keys, VK_MBUTTON);
     bool quiet = true;
@@ -623,23 +691,32 @@ std::vector<Event> CheckedHost::modelDealMouse(DeviceModel& m, const POINT& old,
     }
     if (quiet && movedPast(old, m.cursor, m.precision))
         send(IM_MOUSEMOVE, position);
-    return events;
+    return delivery;
 }
 
-// The expected sink received exactly the model's events, in an order the rules allow; the
-// other sinks received nothing.
-void CheckedHost::checkSinks(int expectedSink, const std::vector<Event>& expected) {
+// The expected sink received exactly the model's events, in an order the rules allow, and
+// read what the model says during each; the other sinks received nothing.
+void CheckedHost::checkSinks(int expectedSink, const Delivery& expected) {
     for (int i = 0; i < kSinks; ++i) {
-        std::vector<Event>& got = m_sinks[static_cast<std::size_t>(i)].events;
+        EventSink& sink = m_sinks[static_cast<std::size_t>(i)];
+        const std::vector<Event>& got = sink.events;
         if (i == expectedSink) {
-            check(got == expected, "events " + describe(got) + ", expected " + describe(expected));
+            check(got == expected.events,
+                  "events " + describe(got) + ", expected " + describe(expected.events));
             check(got.size() <= 7, "more than seven events in one poll");
             for (std::size_t e = 1; e < got.size(); ++e)
                 check(rank(got[e - 1].code) <= rank(got[e].code), "events out of order");
+            for (std::size_t e = 0; e < got.size() && e < expected.events.size(); ++e)
+                check(sink.readings[e] == expected.readings[e],
+                      "the device read during event " + std::to_string(got[e].code) + ": " +
+                          describe(sink.readings[e]) + ", expected " +
+                          describe(expected.readings[e]));
         } else {
             check(got.empty(), "events for a sink the device does not report to");
         }
-        got.clear();
+        sink.events.clear();
+        sink.readings.clear();
+        sink.device = nullptr;
     }
 }
 

@@ -1,7 +1,8 @@
 // A host of up to three devices on the simulated desktop that checks every call it makes
 // against a small reference model: what each call must return, which platform calls it must
-// make, what its buffers and accessors must answer and which events its sink must receive,
-// all worked out from what the platform answered (the simulation's call log). The fault
+// make, what its buffers and accessors must answer, which events its sink must receive and
+// what the sink reads from the device while each is delivered, all worked out from what the
+// platform answered (the simulation's call log). The fault
 // sweep drives it with a fixed script, the call-sequence fuzzer with decoded input.
 #pragma once
 
@@ -26,13 +27,33 @@ struct Event {
     }
 };
 
+// What a sink reads from the device while an event is being delivered, as a host's sink may:
+// its accessors, none of which makes a platform call.
+struct Reading {
+    POINT cursor;                  // GetCursorPos
+    std::array<LONG, 3> axes;      // GetMousePos, copied out
+    std::array<LONG, 3> shared;    // the record GetMousePos returns
+    unsigned int buttons;          // IsMSDown of the eight mouse buttons, a bit each
+    std::array<char, 256> keys;    // GetKeyStatePtr
+    int down;                      // IsDown of scan code 0x1E
+    int fullEnd;                   // IsFullEndDoubleButtonDown
+    int precision;                 // GetMousePrecision
+    int absolute;                  // IsMouseAbs
+    const ZORInputDevice* current; // GetDevice
+    bool operator==(const Reading& o) const;
+};
+
+// Keeps every event and what it read from `device` (the device being polled) during it.
 class EventSink : public ZORInputSink {
 public:
-    EventSink() { events.reserve(64); }
-    void OnInputMessage(unsigned int code, int value, unsigned int modifiers) override {
-        events.push_back({code, value, modifiers});
+    EventSink() {
+        events.reserve(64);
+        readings.reserve(64);
     }
+    void OnInputMessage(unsigned int code, int value, unsigned int modifiers) override;
+    const ZORInputDevice* device = nullptr;
     std::vector<Event> events;
+    std::vector<Reading> readings;
 };
 
 // What Init is handed.
@@ -131,9 +152,14 @@ private:
     void afterMouseRead(int slot, bool ok);
     void checkKeyBuffer(int slot);
     void checkMouseBuffer(int slot);
-    std::vector<Event> modelDealMouse(DeviceModel& m, const POINT& old, const BYTE* keys,
-                                      LogWalk& walk);
-    void checkSinks(int expectedSink, const std::vector<Event>& expected);
+    // The events one poll must send, and what the sink must read during each.
+    struct Delivery {
+        std::vector<Event> events;
+        std::vector<Reading> readings;
+    };
+    Delivery modelDealMouse(int slot, const POINT& old, const BYTE* keys, LogWalk& walk);
+    Reading expectedReading(int slot, bool chord) const;
+    void checkSinks(int expectedSink, const Delivery& expected);
     int keyboardPoll(int slot, LogWalk& walk);
     long mousePoll(int slot, LogWalk& walk);
 

@@ -55,6 +55,22 @@ void poll(CheckedHost& h, int slot, DWORD after) {
     h.dealMouse(slot);
 }
 
+// One modifier key held while each button goes down, is held with the cursor moving, and
+// goes up; then a second passes, so that the script's next release is a single click.
+void modifierWithEveryButton(CheckedHost& h, BYTE modifier) {
+    h.setVirtualKey(modifier, 0x80);
+    LONG at = 300;
+    for (const BYTE button : {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON})
+        for (const BYTE held : {0x80, 0x80, 0x00}) {
+            h.setVirtualKey(button, held);
+            at += 5;
+            h.setCursor(at, at + 1);
+            poll(h, A, 16);
+        }
+    h.setVirtualKey(modifier, 0);
+    h.advanceTicks(1000);
+}
+
 // The host script.
 const std::vector<Step>& script() {
     static const std::vector<Step> steps = {
@@ -73,6 +89,9 @@ const std::vector<Step>& script() {
         {"Init A without a window",
          [](CheckedHost& h) { h.init(A, request(true, true, 0, 0, 2, InitRequest::NoWindow)); }},
         {"Init A keyboard and mouse", [](CheckedHost& h) { h.init(A, request(true, true)); }},
+        {"ctrl with every button", [](CheckedHost& h) { modifierWithEveryButton(h, VK_CONTROL); }},
+        {"shift with every button", [](CheckedHost& h) { modifierWithEveryButton(h, VK_SHIFT); }},
+        {"alt with every button", [](CheckedHost& h) { modifierWithEveryButton(h, VK_MENU); }},
         {"press left",
          [](CheckedHost& h) {
              h.setCursor(100, 100);
@@ -191,6 +210,7 @@ const std::vector<Step>& script() {
              poll(h, A, 16);
              h.setVirtualKey(VK_RBUTTON, 0);
              h.setVirtualKey(VK_LBUTTON, 0);
+             h.setCursor(210, 215); // the move comes after the chord has ended
              poll(h, A, 16);
              poll(h, A, 16);
          }},

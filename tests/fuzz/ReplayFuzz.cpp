@@ -1,7 +1,8 @@
 // Replay fuzzer: the input is a session file, replayed by the replay tool's whole run
 // (zorreplay::run: both walks, the module on the simulation, text or JSON output, and the
 // SVG timeline). Its first byte picks the options. A run must end with status 0 and no
-// message, or status 1 and a message; sessions of more polls than kMaxPolls are skipped,
+// message, or status 1 and a message; in a replay, as in a fresh process, no button's double
+// click comes before its second release. Sessions of more polls than kMaxPolls are skipped,
 // being merely long.
 #include "Options.h"
 #include "Run.h"
@@ -61,6 +62,25 @@ bool longSession(const std::string& path) {
     return false;
 }
 
+// Whether each button's first release in the output (text or JSON Lines) was a single click.
+bool firstReleasesAreSingle(const std::string& output) {
+    struct Button {
+        const char* up;
+        const char* doubleClick;
+        int releases;
+    } buttons[] = {{"IM_LBUTTONUP", "IM_LBUTTONDBLCLK", 0},
+                   {"IM_RBUTTONUP", "IM_RBUTTONDBLCLK", 0}};
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        for (Button& button : buttons) {
+            if (line.find(button.up) != std::string::npos)
+                ++button.releases;
+            else if (line.find(button.doubleClick) != std::string::npos && button.releases < 2)
+                return false;
+        }
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -85,6 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (status == 0 && err.str().empty()) || (status == 1 && !err.str().empty());
     if (!consistent) {
         std::fprintf(stderr, "status %d with message '%s'\n", status, err.str().c_str());
+        std::abort();
+    }
+    if (status == 0 && !firstReleasesAreSingle(out.str())) {
+        std::fprintf(stderr, "a first release replayed as a double click:\n%s", out.str().c_str());
         std::abort();
     }
     return 0;

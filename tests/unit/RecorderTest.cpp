@@ -3,9 +3,7 @@
 // double-click time and the clock runs while a poll is in progress.
 #include "ReplayHost.h"
 
-#include <ZORDll/ZORRecorder.h>
-#include <ZORDll/replay/ZORReplay.h>
-
+#include <array>
 #include <cerrno>
 #include <string>
 
@@ -13,41 +11,6 @@ namespace {
 
 constexpr UINT kDoubleClick = 500;
 constexpr BYTE kCapsLock = 0x14;
-
-std::string sessionPath(const char* name) {
-    return ::testing::TempDir() + name;
-}
-
-// A host that records its polls: its sink gets the events through the recorder.
-struct RecordingHost {
-    RecordingSink sink;
-    CKBManager keys;
-    ZORRecorder recorder{&sink};
-    ZORInputDevice device;
-
-    explicit RecordingHost(const std::string& path) {
-        ZORInputInit init = hostInit(zorsim::createWindow(), recorder.Sink(), &keys);
-        EXPECT_EQ(device.Init(&init), 0);
-        EXPECT_TRUE(recorder.Open(path.c_str(), &device, &keys)) << recorder.Error();
-    }
-
-    void frame() {
-        device.GainKeyBoardState();
-        device.DealMouse();
-        EXPECT_TRUE(recorder.Record());
-    }
-};
-
-// What the host's sink receives when the session is replayed into a fresh device.
-std::vector<Event> replay(const std::string& path) {
-    zorreplay::Session session;
-    EXPECT_TRUE(session.open(path, kDoubleClick))
-        << (session.problems().empty() ? "" : session.problems()[0].text());
-    ReplayHost host;
-    EXPECT_TRUE(host.init(session.window()));
-    EXPECT_TRUE(session.run(host.device));
-    return host.sink.events;
-}
 
 // A click whose release the module times `interval` ms after the previous release of the
 // same button (0: the button's first). In the release poll the first `reads` tick reads
@@ -67,15 +30,20 @@ bool isDoubleClick(const Event& e) {
 }
 
 TEST(RecorderTest, ReleasesAroundTheDoubleClickTimeReplayAsTheyHappened) {
-    // The first release of each button only starts its clock: a single click.
+    // The first release of each button only starts its clock: a single click. A release
+    // 2^32 - 1 ms after the previous one is a single click, but the clock running 2 ms on
+    // makes the tick at its delivery 1 ms after it.
     const Click clicks[] = {
-        {VK_LBUTTON, 0, 0, 0, false},   {VK_LBUTTON, 499, 3, 1, true},
-        {VK_LBUTTON, 499, 0, 0, true},  {VK_LBUTTON, 500, 3, 1, false},
-        {VK_LBUTTON, 501, 0, 0, false}, {VK_LBUTTON, 499, 1, 2, true},
-        {VK_LBUTTON, 500, 0, 0, false}, {VK_LBUTTON, 499, 5, 1, true},
-        {VK_RBUTTON, 0, 0, 0, false},   {VK_RBUTTON, 501, 2, 1, false},
-        {VK_RBUTTON, 499, 0, 0, true},  {VK_RBUTTON, 500, 1, 2, false},
-        {VK_RBUTTON, 499, 0, 0, true},
+        {VK_LBUTTON, 0, 0, 0, false},           {VK_LBUTTON, 499, 3, 1, true},
+        {VK_LBUTTON, 499, 0, 0, true},          {VK_LBUTTON, 500, 3, 1, false},
+        {VK_LBUTTON, 501, 0, 0, false},         {VK_LBUTTON, 499, 1, 2, true},
+        {VK_LBUTTON, 500, 0, 0, false},         {VK_LBUTTON, 499, 5, 1, true},
+        {VK_LBUTTON, 4294967295u, 2, 2, false}, {VK_LBUTTON, 499, 0, 0, true},
+        {VK_RBUTTON, 0, 0, 0, false},           {VK_RBUTTON, 501, 2, 1, false},
+        {VK_RBUTTON, 499, 0, 0, true},          {VK_RBUTTON, 500, 1, 2, false},
+        {VK_RBUTTON, 499, 0, 0, true},          {VK_RBUTTON, 499, 1, 2, true},
+        {VK_RBUTTON, 499, 5, 1, true},          {VK_RBUTTON, 500, 3, 1, false},
+        {VK_RBUTTON, 4294967295u, 2, 2, false}, {VK_RBUTTON, 499, 0, 0, true},
     };
     const std::string path = sessionPath("boundary.session");
     std::vector<Event> live;
@@ -109,7 +77,7 @@ TEST(RecorderTest, ReleasesAroundTheDoubleClickTimeReplayAsTheyHappened) {
         EXPECT_TRUE(host.recorder.Close());
         live = host.sink.events;
     }
-    EXPECT_EQ(replay(path), live);
+    EXPECT_EQ(replayedEvents(path, kDoubleClick), live);
 }
 
 // What one poll of the host saw besides the events: the cursor and one scan code's state.
@@ -169,6 +137,34 @@ TEST(RecorderTest, EveryKindOfInputReplays) {
     EXPECT_EQ(host.sink.events, live);
     EXPECT_EQ(seen, liveSeen);
     EXPECT_EQ(host.keys.KeyState()[kCapsLock], 0x01);
+}
+
+// The keyboard manager's bytes are written as they were, toggle bits included, and replay
+// into the same bytes, not just the same down or up.
+TEST(RecorderTest, KeyBytesReplayAsTheyWere) {
+    const BYTE keys[] = {VK_MBUTTON, VK_SHIFT, kCapsLock, 0x41};
+    const std::array<BYTE, 4> polls[] = {
+        {0x80, 0x81, 0x01, 0x00}, {0x81, 0x80, 0x81, 0x10}, {0x00, 0x01, 0x80, 0xFF},
+        {0x7F, 0x00, 0x00, 0x80}, {0x00, 0x00, 0x00, 0x00},
+    };
+    const std::string path = sessionPath("bytes.session");
+    {
+        zorsim::reset();
+        RecordingHost host(path);
+        for (const auto& bytes : polls) {
+            for (std::size_t k = 0; k < std::size(keys); ++k)
+                zorsim::setVirtualKey(keys[k], bytes[k]);
+            zorsim::advanceTicks(16);
+            host.frame();
+        }
+        EXPECT_TRUE(host.recorder.Close());
+    }
+    const std::vector<zorreplay::SessionState> replayed = sessionPolls(path);
+    ASSERT_EQ(replayed.size(), std::size(polls));
+    for (std::size_t p = 0; p < replayed.size(); ++p)
+        for (std::size_t k = 0; k < std::size(keys); ++k)
+            EXPECT_EQ(int(replayed[p].vk[keys[k]]), int(polls[p][k]))
+                << "poll " << p + 1 << ", key 0x" << std::hex << int(keys[k]);
 }
 
 TEST(RecorderTest, FailuresAreReported) {

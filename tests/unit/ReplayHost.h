@@ -1,8 +1,15 @@
 // The hosts of the recorder and replay tests: a device with both the keyboard and the mouse,
-// a sink and a keyboard manager, and a move threshold of 2 pixels.
+// a sink and a keyboard manager, and a move threshold of 2 pixels; and what a recording
+// replays.
 #pragma once
 
 #include "SimFixture.h"
+
+#include <ZORDll/ZORRecorder.h>
+#include <ZORDll/replay/ZORReplay.h>
+
+#include <string>
+#include <vector>
 
 inline ZORInputInit hostInit(HWND window, ZORInputSink* sink, CKBManager* keys) {
     ZORInputInit init;
@@ -16,14 +23,63 @@ inline ZORInputInit hostInit(HWND window, ZORInputSink* sink, CKBManager* keys) 
     return init;
 }
 
-// A host replaying a session: initialise it after the session is open.
+// A host replaying a session: initialise it after the session is open. Its device reports
+// to `sink`, or to the host's own sink when one is given.
 struct ReplayHost {
     RecordingSink sink;
     CKBManager keys;
     ZORInputDevice device;
 
-    bool init(HWND window) {
-        ZORInputInit init = hostInit(window, &sink, &keys);
+    bool init(HWND window, ZORInputSink* own = nullptr) {
+        ZORInputInit init = hostInit(window, own ? own : &sink, &keys);
         return device.Init(&init) == 0;
     }
 };
+
+// A host that records its polls into a file: its sink (`sink`, or its own when given) gets
+// the events through the recorder.
+struct RecordingHost {
+    RecordingSink sink;
+    CKBManager keys;
+    ZORRecorder recorder;
+    ZORInputDevice device;
+
+    explicit RecordingHost(const std::string& path, ZORInputSink* own = nullptr)
+        : recorder(own ? own : &sink) {
+        ZORInputInit init = hostInit(zorsim::createWindow(), recorder.Sink(), &keys);
+        EXPECT_EQ(device.Init(&init), 0);
+        EXPECT_TRUE(recorder.Open(path.c_str(), &device, &keys)) << recorder.Error();
+    }
+
+    void frame() {
+        device.GainKeyBoardState();
+        device.DealMouse();
+        EXPECT_TRUE(recorder.Record());
+    }
+};
+
+inline std::string sessionPath(const char* name) {
+    return ::testing::TempDir() + name;
+}
+
+// The input of every poll of a session file, as a replay sets the desktop for it.
+inline std::vector<zorreplay::SessionState> sessionPolls(const std::string& path) {
+    zorreplay::Session session;
+    EXPECT_TRUE(session.open(path))
+        << (session.problems().empty() ? "" : session.problems()[0].text());
+    std::vector<zorreplay::SessionState> polls;
+    while (session.next())
+        polls.push_back(session.input());
+    return polls;
+}
+
+// What the host's sink receives when the session is replayed into a fresh device.
+inline std::vector<Event> replayedEvents(const std::string& path, UINT doubleClickTime) {
+    zorreplay::Session session;
+    EXPECT_TRUE(session.open(path, doubleClickTime))
+        << (session.problems().empty() ? "" : session.problems()[0].text());
+    ReplayHost host;
+    EXPECT_TRUE(host.init(session.window()));
+    EXPECT_TRUE(session.run(host.device));
+    return host.sink.events;
+}

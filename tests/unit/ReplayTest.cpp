@@ -34,6 +34,45 @@ TEST(ReplayTest, ASessionReplaysAloneAfterAnother) {
     }
 }
 
+// Left and right clicks, the first poll at tick `start`, the left release `release` ms later.
+std::string clicks(std::uint32_t start, std::uint32_t release) {
+    return "tick " + std::to_string(start) + "\ndown lbutton\npoll\nwait " +
+           std::to_string(release) + "\nup lbutton\npoll\ndown rbutton\npoll\nup rbutton\npoll\n";
+}
+
+// As in a fresh process, the first release of each button in a session only starts its
+// clock, whatever the double-click time (up to 2^32 - 1 ms) and the session's first tick,
+// however soon after the session's start it comes, and although the session replayed just
+// before released both buttons 1 ms earlier.
+TEST(ReplayTest, TheFirstReleaseOfEachButtonIsASingleClick) {
+    const unsigned int doubleClickTimes[] = {500, 0x7FFFFFFFu, 0x80000000u, 0x80000001u,
+                                             0xFFFFFFFFu};
+    const std::uint32_t starts[] = {0, 4294967200u};
+    const std::uint32_t releases[] = {0, 1, 100, 499, 600}; // ms after the first poll
+    const std::vector<Event> expected = {{IM_LBUTTONDOWN, 0, IMF_LBUTTON},
+                                         {IM_LBUTTONUP, 0, 0},
+                                         {IM_RBUTTONDOWN, 0, IMF_RBUTTON},
+                                         {IM_RBUTTONUP, 0, 0}};
+    for (const unsigned int doubleClick : doubleClickTimes)
+        for (const std::uint32_t start : starts)
+            for (const std::uint32_t release : releases) {
+                const std::string before =
+                    writeSession("before.session", clicks(start + release - 1, 0));
+                const std::string path = writeSession("first.session", clicks(start, release));
+                for (const std::string& session : {before, path}) {
+                    zorreplay::Session replay;
+                    ASSERT_TRUE(replay.open(session, doubleClick));
+                    ReplayHost host;
+                    ASSERT_TRUE(host.init(replay.window()));
+                    EXPECT_TRUE(replay.run(host.device));
+                    EXPECT_EQ(host.sink.events, expected)
+                        << session << " with the double-click time " << doubleClick
+                        << ", first tick " << start << ", release " << release
+                        << " ms after the first poll";
+                }
+            }
+}
+
 TEST(ReplayTest, AFileChangedDuringTheReplayStopsItWithTheLine) {
     const std::string path = writeSession("changing.session", "down lbutton\npoll\npoll\n");
     zorreplay::Session session;

@@ -18,7 +18,8 @@ void note(std::bitset<256>& seen, std::vector<std::uint8_t>& order, std::size_t 
 void SummaryCollector::poll(const SessionState& input, std::uint64_t) {
     SessionSummary& s = m_summary;
     if (s.polls++ == 0) {
-        s.firstElapsed = input.elapsed;
+        // The time before the first poll is no gap: the timeline starts at the first poll.
+        s.firstElapsed = s.lastElapsed = input.elapsed;
         s.minX = s.maxX = input.x;
         s.minY = s.maxY = input.y;
     }

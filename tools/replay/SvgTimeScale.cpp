@@ -20,7 +20,8 @@ TimeScale::TimeScale(std::uint64_t span, const std::vector<Gap>& gaps, double le
     std::sort(longestFirst.begin(), longestFirst.end(),
               [](const Gap& a, const Gap& b) { return a.length > b.length; });
     for (const Gap& gap : longestFirst) {
-        if (gap.length < kMinBreakMs || gap.length > m_drawn ||
+        const bool inSpan = gap.start <= span && gap.length <= span - gap.start;
+        if (!inSpan || gap.length < kMinBreakMs || gap.length > m_drawn ||
             gap.length * 4 < m_drawn - gap.length)
             continue;
         m_breaks.push_back(gap);

@@ -30,9 +30,9 @@ public:
     static constexpr std::uint64_t kMinBreakMs = 1000;
     static constexpr double kBreakWidth = 24; // pixels a break takes
 
-    // Draws `span` ms between x = left and x = right. Of `gaps`, each at least kMinBreakMs
-    // long and at least a quarter as long as the rest of the span still drawn to scale
-    // becomes a break.
+    // Draws `span` ms between x = left and x = right. Of `gaps`, each that lies within the
+    // span, is at least kMinBreakMs long and at least a quarter as long as the rest of the
+    // span still drawn to scale becomes a break; a gap outside the span is none.
     TimeScale(std::uint64_t span, const std::vector<Gap>& gaps, double left, double right);
 
     double x(std::uint64_t ms) const;

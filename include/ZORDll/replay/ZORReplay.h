@@ -99,8 +99,10 @@ public:
     /// \brief Reads the whole file and checks every line.
     ///
     /// When it is well formed, resets the simulated desktop to one window in the foreground
-    /// with the given double-click time; the first poll is then still to come. When it is
-    /// not, problems() says why and nothing is replayed.
+    /// with the given double-click time, and the module's release clocks to not yet started
+    /// (so the session's first release of each button is a single click, as in a fresh
+    /// process); the first poll is then still to come. When it is not, problems() says why
+    /// and nothing is replayed.
     /// \param path the session file; a regular file, as it is read twice.
     /// \param doubleClickTime the double-click time the simulated system reports, in ms.
     /// \param check when given, sees every poll of the checking walk up to the first problem.

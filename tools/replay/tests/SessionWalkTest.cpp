@@ -71,6 +71,13 @@ TEST(SessionWalkTest, EachPollReadsTheStateSoFar) {
          "vk capslock 0x01\ndown lbutton\npoll\nvk lbutton 0x81\nup capslock\npoll\n",
          {{1, 3, 0, 0, 0x80, 0, 0x01, false, 0, 0, 0}, {2, 6, 0, 0, 0x81, 0, 0, false, 0, 0, 0}},
          ""},
+        {"up of a key that is up leaves it up; down twice keeps it down",
+         "key up a\nup shift\npoll\nkey down a\nkey down a\ndown shift\ndown shift\npoll\n"
+         "key up a\nkey up a\nup shift\nup shift\npoll\n",
+         {{1, 3, 0, 0, 0, 0, 0, false, 0, 0, 0},
+          {2, 8, 0, 0, 0, 0x80, 0, true, 0, 0, 0},
+          {3, 13, 0, 0, 0, 0, 0, false, 0, 0, 0}},
+         ""},
         {"the walk stops at the first malformed line",
          "poll\npoll 1 every 5\nbogus\npoll\n",
          {{1, 1, 0, 0, 0, 0, 0, false, 0, 0, 0}, {2, 2, 0, 0, 0, 0, 0, false, 0, 0, 0}},

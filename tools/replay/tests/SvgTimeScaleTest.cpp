@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace zorreplay {
 namespace {
 
@@ -21,6 +23,10 @@ TEST(SvgTimeScaleTest, LongGapsBecomeBreaks) {
          4295568000u,
          {{900, 4294966300u}, {4294967800u, 600000}},
          {900, 4294967800u}},
+        {"gaps outside the span",
+         10000,
+         {{UINT64_MAX - 4999, 5000}, {8000, 3000}, {20000, 9000}},
+         {}},
     };
     for (const auto& c : cases) {
         LongestGaps kept;
