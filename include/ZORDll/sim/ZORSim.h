@@ -34,6 +34,7 @@
 #include "SimDInput.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace zorsim {
@@ -54,6 +55,10 @@ enum class Op {
     GetDoubleClickTime,
     GetTickCount,
     GetKeyboardState,
+    GetKeyState,
+    SetCapture,
+    ReleaseCapture,
+    GetCapture,
 };
 
 // What an operation was called on. System stands for the Win32 services.
@@ -69,6 +74,8 @@ ZORSIM_API const char* toString(Target target);
 //   SetCooperativeLevel  arg1 = the window as an integer, arg2 = the flags
 //   GetDeviceState       arg1 = the size passed
 //   SetProperty          arg1 = 1 for DIPROP_AXISMODE (0 otherwise), arg2 = dwData
+//   GetKeyState          arg1 = the virtual-key code
+//   SetCapture           arg1 = the window as an integer
 // and 0 for everything not listed.
 struct Call {
     Op op;
@@ -108,6 +115,13 @@ ZORSIM_API void setDoubleClickTime(UINT milliseconds);
 // The virtual-key state array GetKeyboardState copies (bit 0x80: down).
 ZORSIM_API void setVirtualKey(BYTE vk, BYTE value);
 ZORSIM_API BYTE virtualKey(BYTE vk);
+// The window that has the mouse capture (SetCapture), or null.
+ZORSIM_API HWND capture();
+// Receives the messages the simulation sends to a window as Windows does, from inside the
+// call that causes them: WM_CAPTURECHANGED, to the window losing the capture, with the window
+// taking it (or null) as lParam. Without one (as after reset) they are not delivered.
+using WindowProcedure = std::function<void(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)>;
+ZORSIM_API void setWindowProcedure(WindowProcedure procedure);
 // The keyboard device's state, by DirectInput scan code.
 ZORSIM_API void setScanKey(BYTE code, bool down);
 // Mouse device input: relative motion, wheel turns and the eight buttons (0 to 7).
@@ -117,8 +131,9 @@ ZORSIM_API void setMouseButton(int button, bool down);
 
 // Makes the next `count` calls of `op` on `target` return `result` without doing anything
 // else. Target::Any matches every target. Rules are used up in the order they were given.
-// AddRef, Release, GetTickCount and GetDoubleClickTime return counts and times and are never
-// faulted; GetCursorPos and GetKeyboardState return a BOOL, so 0 makes them fail.
+// AddRef, Release, GetTickCount and GetDoubleClickTime return counts and times, and
+// GetKeyState, SetCapture, ReleaseCapture and GetCapture states: they are never faulted.
+// GetCursorPos and GetKeyboardState return a BOOL, so 0 makes them fail.
 ZORSIM_API void failNext(Op op, HRESULT result, int count = 1, Target target = Target::Any);
 
 // The logged calls, oldest first. The log keeps the most recent 4096.
