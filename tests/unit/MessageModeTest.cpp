@@ -233,8 +233,9 @@ TEST_F(MessageModeTest, LosingTheInputReleasesTheButtonsUntilANewPress) {
         poll(2);
         send({c.loss});
         const auto lost = poll(1).front();
-        EXPECT_EQ(lost.back(), (Event{IM_MBUTTONUP, Here, 0}));
+        ASSERT_GE(lost.size(), 2u);
         EXPECT_EQ(lost[lost.size() - 2], (Event{IM_LBUTTONUP, Here, 0}));
+        EXPECT_EQ(lost.back(), (Event{IM_MBUTTONUP, Here, 0}));
         EXPECT_EQ(zorsim::capture(), nullptr);
         send({LUp, MUp}); // the releases, when they still arrive
         EXPECT_EQ(poll(2), (std::vector<std::vector<Event>>{{}, {}}));
