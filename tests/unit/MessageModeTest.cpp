@@ -26,6 +26,8 @@ const Msg X1Down{WM_XBUTTONDOWN, WPARAM{XBUTTON1} << 16},
 const Msg X2Down{WM_XBUTTONDOWN, WPARAM{XBUTTON2} << 16},
     X2Up{WM_XBUTTONUP, WPARAM{XBUTTON2} << 16};
 
+constexpr BYTE VK_A = 0x41;
+
 const POINT At{120, 80};
 const int Here = 80 << 16 | 120;
 
@@ -160,24 +162,24 @@ TEST_F(MessageModeTest, ATransitionKeepsTheModifierKeysOfItsMoment) {
 TEST_F(MessageModeTest, TheButtonBytesAreTheMessagesAndTheRestIsTheThreadsState) {
     zorsim::setVirtualKey(VK_LBUTTON, 0x81); // the thread says down, toggled
     zorsim::setVirtualKey(VK_RBUTTON, 0x01);
-    zorsim::setVirtualKey('A', 0x80);
+    zorsim::setVirtualKey(VK_A, 0x80);
     send({RDown});
     keys.Refresh();
     EXPECT_EQ(array()[VK_LBUTTON], 0x01) << "no press message: up, the toggle kept";
     EXPECT_EQ(array()[VK_RBUTTON], 0x81);
-    EXPECT_EQ(array()['A'], 0x80);
+    EXPECT_EQ(array()[VK_A], 0x80);
     EXPECT_EQ(zorsim::calls(Op::GetKeyboardState).size(), 1u);
 }
 
 TEST_F(MessageModeTest, AFailedKeyStateReadStillPresentsTheTransitions) {
-    zorsim::setVirtualKey('A', 0x80);
+    zorsim::setVirtualKey(VK_A, 0x80);
     send({LDown, LUp});
     zorsim::failNext(Op::GetKeyboardState, FALSE);
     keys.Refresh();
-    EXPECT_EQ(array()['A'], 0);
+    EXPECT_EQ(array()[VK_A], 0);
     EXPECT_EQ(array()[VK_LBUTTON], 0x80);
     keys.Refresh();
-    EXPECT_EQ(array()['A'], 0x80);
+    EXPECT_EQ(array()[VK_A], 0x80);
     EXPECT_EQ(array()[VK_LBUTTON], 0);
 }
 
