@@ -33,8 +33,9 @@
 /// manager are called on the thread that owns the window.
 /// \lifetime Owned by the host, which keeps it alive while a device holding it may call
 /// DealMouse; the module never creates, copies or destroys it. A manager in the message-fed
-/// mode holds one of TalUtil's eight places for such managers until EndWindowMessageMode is
-/// called or its window is destroyed.
+/// mode holds one of TalUtil's eight places for such managers, keyed by its address, until
+/// EndWindowMessageMode is called, its window is destroyed (WM_NCDESTROY) or a manager is
+/// constructed at the same address. A copy has the array only, not the mode.
 class TALUTIL_API CKBManager {
 public:
     /// \brief Every key up, and not in the message-fed mode: a manager constructed where an
