@@ -15,7 +15,7 @@ def read(paths):
 def missing_names(root):
     guide = read([os.path.join(root, "docs", "host-guide.md")])
     unit = read(glob.glob(os.path.join(root, "tests", "unit", "*.cpp")))
-    scenarios = read([os.path.join(root, "tests", "e2e", "scenarios.py")])
+    scenarios = read(glob.glob(os.path.join(root, "tests", "e2e", "*scenarios.py")))
     missing = []
     for suite, name in sorted(set(re.findall(r"`(\w+Test)\.(\w+)`", guide))):
         if not re.search(rf"TEST(_F)?\({suite}, {name}\)", unit):

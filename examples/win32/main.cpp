@@ -1,16 +1,20 @@
 // zor_example_host: the README's minimal host as a Windows program. It opens a window, starts
 // the input module for it and runs the frame loop until the window is closed; the README's
-// sink prints every left click. Uses the Win32 API and the C library only.
+// sink prints every left click, also one that falls between two frames, as the window
+// procedure feeds its messages to the keyboard manager. Uses the Win32 API and the C library
+// only.
 #include <windows.h>
 
 #include <stdio.h>
 
 bool start(HWND window, HINSTANCE instance); // the README's minimal host
+void onWindowMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void everyFrame();
 
 namespace {
 
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    onWindowMessage(window, message, wParam, lParam);
     if (message == WM_DESTROY) {
         ::PostQuitMessage(0);
         return 0;

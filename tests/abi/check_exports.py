@@ -35,7 +35,10 @@ ZORDLL = [
     ("ZORInputDevice", name, "protected", 1) for name in ("CreateDevice", "InitKeyBoard", "InitMouse")
 ] + [("ZORInputDevice", "sm_pDevice", "protected-static-data", 1)]
 TALUTIL = [("CKBManager", "CKBManager", "public", 1), ("CKBManager", "Refresh", "public", 1),
-           ("CKBManager", "KeyState", "public", 2), ("CKBManager", "IsDown", "public", 1)]
+           ("CKBManager", "KeyState", "public", 2), ("CKBManager", "IsDown", "public", 1),
+           ("CKBManager", "OnWindowMessage", "public", 1),
+           ("CKBManager", "IsWindowMessageMode", "public", 1),
+           ("CKBManager", "EndWindowMessageMode", "public", 1)]
 # Virtual tables an MSVC host's inline code may refer to.
 VFTABLES = ["ZORObject", "ZORInputInit", "ZORInputDevice"]
 

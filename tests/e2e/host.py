@@ -20,14 +20,18 @@ class HostError(Exception):
 # The arguments of one OnInputMessage call.
 Event = collections.namedtuple("Event", "code value modifiers")
 
+# A message the host's window received: its name as the host prints it, wParam and lParam.
+Message = collections.namedtuple("Message", "name wparam lparam")
+
 
 class WindowError(HostError):
     """Wine could not give the host its window."""
 
 
 class Host:
-    """zor_testhost started under Wine. Lines are read on a thread of their own; events and
-    keyboard results are collected as they arrive, replies go to whoever asked."""
+    """zor_testhost started under Wine. Lines are read on a thread of their own; events,
+    keyboard results and the window's traced messages are collected as they arrive, replies
+    go to whoever asked."""
 
     def __init__(self, desktop, exe, bits, options, log_path):
         self.desktop = desktop
@@ -38,6 +42,7 @@ class Host:
         self.transcript = []  # every line, for the failure report
         self.events = []
         self.gains = []
+        self.messages = []
 
     def start(self, timeout):
         self.log = open(self.log_path, "w")
@@ -95,12 +100,22 @@ class Host:
 
     def wait_events(self, wanted, what, start=0, timeout=5.0):
         """Reads until wanted(events since `start`) is true; returns those events."""
+        self.wait_output(lambda: wanted(self.events[start:]), what, timeout)
+        return self.events[start:]
+
+    def wait_messages(self, wanted, what, start=0, timeout=5.0):
+        """Reads until wanted(the names of the messages since `start`) is true; returns the
+        messages."""
+        self.wait_output(lambda: wanted([m.name for m in self.messages[start:]]), what, timeout)
+        return self.messages[start:]
+
+    def wait_output(self, condition, what, timeout=5.0):
+        """Reads events, keyboard results and messages until condition() is true."""
         deadline = time.monotonic() + timeout
-        while not wanted(self.events[start:]):
+        while not condition():
             words = self._take(deadline, what)
             if words is not None:
                 raise HostError(f"unexpected line while waiting for {what}: {' '.join(words)}")
-        return self.events[start:]
 
     def wait_until(self, condition, what, timeout=5.0):
         deadline = time.monotonic() + timeout
@@ -118,8 +133,8 @@ class Host:
         self.lines.put(None)
 
     def _take(self, deadline, what):
-        """Reads a line. Events and keyboard results are collected and give None; any
-        other line is returned as its words."""
+        """Reads a line. Events, keyboard results and messages are collected and give None;
+        any other line is returned as its words."""
         try:
             line = self.lines.get(timeout=max(0.0, deadline - time.monotonic()))
         except queue.Empty:
@@ -134,10 +149,13 @@ class Host:
         if words[:1] == ["gain"]:
             self.gains.append(int(words[1]))
             return None
+        if words[:1] == ["msg"] and len(words) == 4:
+            self.messages.append(Message(words[1], int(words[2], 16), int(words[3], 16)))
+            return None
         return words
 
     def _next_reply(self, deadline, what):
-        """The next line that is neither an event nor a keyboard result."""
+        """The next line that is not an event, a keyboard result or a message."""
         while True:
             words = self._take(deadline, what)
             if words is not None:

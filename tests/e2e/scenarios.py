@@ -15,6 +15,7 @@ from trial import (ALT, BUTTONS, CTRL, DRAGX, DRAGY, L, LDBL, LDOWN, LUP, M, MDO
                    drag_totals, packed)
 
 SCENARIOS = {}
+HOST_OPTIONS = {}  # scenario -> further options of its host
 
 # Press and release codes of the buttons with double clicks, and their modifier bits.
 CLICK_CODES = {"left": (LDOWN, LUP, L), "right": (RDOWN, RUP, R)}
@@ -23,6 +24,14 @@ CLICK_CODES = {"left": (LDOWN, LUP, L), "right": (RDOWN, RUP, R)}
 def scenario(function):
     SCENARIOS[function.__name__] = function
     return function
+
+
+def host_options(*options):
+    """Starts the scenario's host with these options besides the usual ones."""
+    def register(function):
+        HOST_OPTIONS[function.__name__] = options
+        return function
+    return register
 
 
 @scenario

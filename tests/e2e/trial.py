@@ -41,7 +41,8 @@ def check_equal(actual, expected, what):
 class Trial:
     """A host started for one scenario, its window's client area and the pointer's place."""
 
-    def __init__(self, desktop, exe, bits, name, log_dir, record=None, replay_tool=None):
+    def __init__(self, desktop, exe, bits, name, log_dir, record=None, replay_tool=None,
+                 host_options=()):
         self.desktop = desktop
         self.exe = exe
         self.bits = bits
@@ -50,6 +51,7 @@ class Trial:
         self.replay_tool = replay_tool  # zorreplay, for scenarios that replay the recording
         self.recorder_tool = None  # zorrecord.exe, for the scenario of the recording tool
         self.title = f"zor-e2e-{bits}-{name}"
+        self.host_options = list(host_options)  # further options of the scenario's host
         self.host = self._new_host("host-stderr.log")
         self.center = (300, 250)
         self.released = {}  # button -> monotonic time of the driver's last release
@@ -83,7 +85,8 @@ class Trial:
                    300, "--precision", PRECISION, "--timeout", 120]
         if self.record:
             options += ["--record", "Z:" + os.path.abspath(self.record)]  # Wine's drive for /
-        return Host(self.desktop, self.exe, self.bits, options, f"{self.log_dir}/{log_name}")
+        return Host(self.desktop, self.exe, self.bits, options + self.host_options,
+                    f"{self.log_dir}/{log_name}")
 
     def stop(self):
         """Releases what the scenario left held, on this desktop's X server, and ends the host."""

@@ -23,7 +23,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from desktop import Desktop, SetupError, missing_tools  # noqa: E402
 from host import HostError  # noqa: E402
-from scenarios import RECORDED, SCENARIOS  # noqa: E402
+from scenarios import HOST_OPTIONS, RECORDED, SCENARIOS  # noqa: E402
+import message_scenarios  # noqa: E402,F401  (registers its scenarios)
 from trial import Failure, Trial  # noqa: E402
 
 SETUP_LIMIT = 240.0  # seconds; creating a prefix takes about 12
@@ -71,7 +72,8 @@ def run_scenario(desktop, args, name):
     log_dir = os.path.join(args.logs, f"win{args.bits}-{name}")
     os.makedirs(log_dir, exist_ok=True)
     record = os.path.join(log_dir, "recorded.session") if name in RECORDED else None
-    trial = Trial(desktop, args.host, args.bits, name, log_dir, record, args.replay)
+    trial = Trial(desktop, args.host, args.bits, name, log_dir, record, args.replay,
+                  HOST_OPTIONS.get(name, ()))
     trial.recorder_tool = args.recorder
     started = time.monotonic()
     try:

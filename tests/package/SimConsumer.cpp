@@ -1,4 +1,5 @@
-// A minimal host on the simulated platform: one click must arrive as a press and a release.
+// A minimal host on the simulated platform: one click must arrive as a press and a release,
+// and so must a click between two polls in the keyboard manager's message-fed mode.
 #include "ConsumerChecks.h"
 
 #include <TalUtil/KBManager.h>
@@ -41,8 +42,15 @@ int main() {
         device.DealMouse();
         zorsim::setVirtualKey(VK_LBUTTON, 0);
         device.DealMouse();
+        keys.OnWindowMessage(init.hWnd, WM_LBUTTONDOWN, 0, 0);
+        keys.OnWindowMessage(init.hWnd, WM_LBUTTONUP, 0, 0);
+        device.DealMouse();
+        device.DealMouse();
+        if (!keys.IsWindowMessageMode())
+            return 1;
+        keys.EndWindowMessageMode();
     }
-    const bool ok = sink.presses == 1 && sink.releases == 1 && zorsim::liveInterfaces() == 0;
+    const bool ok = sink.presses == 2 && sink.releases == 2 && zorsim::liveInterfaces() == 0;
     std::printf("consumer: %d press, %d release, %s\n", sink.presses, sink.releases,
                 ok ? "ok" : "FAILED");
     return ok ? 0 : 1;

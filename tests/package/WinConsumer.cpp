@@ -1,5 +1,6 @@
 // A minimal Windows host: a window of its own, the module attached to it, and one poll whose
-// move from the screen origin must reach the sink's OnInputMessage and nothing else.
+// move from the screen origin must reach the sink's OnInputMessage and nothing else; then,
+// in the keyboard manager's message-fed mode, a click between two polls.
 #include "ConsumerChecks.h"
 
 #include <TalUtil/KBManager.h>
@@ -18,10 +19,12 @@ public:
             ++moves;
             lastMove = value;
         }
+        clicks += code == IM_LBUTTONDOWN || code == IM_LBUTTONUP;
     }
     int wrongEntry = 0;
     int moves = 0;
     int lastMove = 0;
+    int clicks = 0;
 };
 
 HWND createWindow(HINSTANCE instance) {
@@ -67,12 +70,19 @@ int main() {
     const POINT* cursor = device.GetCursorPos();
     const int expected = static_cast<int>((static_cast<unsigned>(cursor->y) << 16) |
                                           (static_cast<unsigned>(cursor->x) & 0xFFFFu));
-    if (sink.wrongEntry || sink.moves != 1 || sink.lastMove != expected) {
+    if (sink.wrongEntry || sink.moves != 1 || sink.lastMove != expected || sink.clicks) {
         std::fprintf(stderr, "consumer: %d host calls, %d moves, last 0x%08X at (%ld, %ld)\n",
                      sink.wrongEntry, sink.moves, static_cast<unsigned>(sink.lastMove),
                      static_cast<long>(cursor->x), static_cast<long>(cursor->y));
         return 1;
     }
+    keys.OnWindowMessage(window, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    keys.OnWindowMessage(window, WM_LBUTTONUP, 0, 0);
+    device.DealMouse();
+    device.DealMouse();
+    if (!keys.IsWindowMessageMode() || sink.clicks != 2)
+        return fail("the message-fed click did not arrive as a press and a release");
+    keys.EndWindowMessageMode();
     device.Release();
     ::DestroyWindow(window);
     std::printf("consumer: a move to (%ld, %ld) reached OnInputMessage, ok\n",

@@ -74,6 +74,23 @@ TEST_F(BudgetTest, DealMouseReadsOnceAndAllocatesNothing) {
     }
 }
 
+// The keyboard manager fed with the window's messages keeps its backlog in a fixed table: a
+// backlog past the bound, the capture, the presenting and the mode's end allocate nothing.
+TEST_F(BudgetTest, MessageFedManagerAllocatesNothing) {
+    ZORInputDevice& dev = openDevice();
+    const long before = g_allocations.load();
+    for (int click = 0; click < 20; ++click)
+        for (UINT msg : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP})
+            keys.OnWindowMessage(window, msg, 0, 0);
+    keys.OnWindowMessage(window, WM_KILLFOCUS, 0, 0);
+    for (int poll = 0; poll < 40; ++poll)
+        dev.DealMouse();
+    keys.EndWindowMessageMode();
+    EXPECT_EQ(g_allocations.load() - before, 0);
+    EXPECT_EQ(zorsim::calls(Op::GetKeyboardState).size(), 40u) << "one Refresh a poll";
+    EXPECT_EQ(sink.take().size(), 32u) << "the 32 transitions kept, one event each";
+}
+
 TEST_F(BudgetTest, KeyboardPollReadsOnceAndAllocatesNothing) {
     ZORInputDevice& dev = openDevice();
     zorsim::failNext(Op::GetDeviceState, DIERR_INPUTLOST, 1, zorsim::Target::Keyboard);

@@ -16,6 +16,8 @@ struct Options {
     int width = 400;
     int height = 300;
     int precision = 0;
+    int messages = 0;             // 1: the window's messages feed the keyboard manager
+    int pollMs = 5;               // time between polls
     int timeoutSeconds = 120;     // the host ends itself after this long
     const char* record = nullptr; // session file to record the polls into, if any
 };

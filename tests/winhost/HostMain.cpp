@@ -1,10 +1,13 @@
 // zor_testhost: a window with the input module attached, driven from stdin, reporting on
 // stdout. Usage:
 //   zor_testhost [--title T] [--x X] [--y Y] [--width W] [--height H] [--precision N]
-//                [--timeout SECONDS] [--record SESSION-FILE]
+//                [--messages 0|1] [--poll-ms MS] [--timeout SECONDS] [--record SESSION-FILE]
 // Prints "lifecycle ok", then "ready <hwnd> <client x y width height> <pointer bits>
 // <foreground> <double-click time>" once the device is initialised, then "event <code> <value>
-// <modifiers>" for every event and one reply per command (see Commands.cpp).
+// <modifiers>" for every event, "msg <name> <wParam> <lParam>" for the button, focus and
+// capture messages of its window (MessageTrace.h) and one reply per command (see Commands.cpp).
+// With --messages 1 the window procedure feeds every message of the window to the keyboard
+// manager; --poll-ms sets the time between polls (5 ms by default).
 //
 // It keeps to the Windows API and the C library, so that it builds with every toolchain of
 // the module, the MSVC-ABI one included, which links no C++ runtime.
@@ -23,8 +26,6 @@ namespace winhost {
 
 namespace {
 
-constexpr DWORD kPollMs = 5;
-
 // Bounds keep the window's corners and the time limit in range of their arithmetic.
 struct IntOption {
     const char* name;
@@ -38,6 +39,8 @@ constexpr IntOption kIntOptions[] = {
     {"--width", &Options::width, 1, 32767},
     {"--height", &Options::height, 1, 32767},
     {"--precision", &Options::precision, INT_MIN, INT_MAX},
+    {"--messages", &Options::messages, 0, 1},
+    {"--poll-ms", &Options::pollMs, 1, 1000},
     {"--timeout", &Options::timeoutSeconds, 0, 86400},
 };
 
@@ -106,8 +109,8 @@ bool pumpMessages() {
     return true;
 }
 
-// Polls the device every few milliseconds and handles messages in between, until "quit"
-// (true) or the time limit (false).
+// Polls the device every --poll-ms milliseconds and handles messages in between, until
+// "quit" (true) or the time limit (false).
 bool runLoop(Host& host) {
     const DWORD start = ::GetTickCount();
     const DWORD limit = static_cast<DWORD>(host.options.timeoutSeconds) * 1000;
@@ -118,7 +121,7 @@ bool runLoop(Host& host) {
             return false;
         if (static_cast<LONG>(next - now) <= 0) {
             pollDevice(host);
-            next = now + kPollMs;
+            next = now + static_cast<DWORD>(host.options.pollMs);
         } else {
             ::MsgWaitForMultipleObjects(0, nullptr, FALSE, next - now, QS_ALLINPUT);
         }

@@ -1,6 +1,7 @@
 #include "Window.h"
 
 #include "Commands.h"
+#include "MessageTrace.h"
 
 #include <stdlib.h>
 
@@ -11,11 +12,21 @@ namespace {
 constexpr char kClassName[] = "ZorTestHostWindow";
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
 
+// The main window's messages are traced and, when the host runs with --messages 1, fed to
+// the keyboard manager first: the one line a host adds to its window procedure.
+void feedMessage(Host& host, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    traceMessage(message, wParam, lParam);
+    if (host.options.messages)
+        host.keys.OnWindowMessage(window, message, wParam, lParam);
+}
+
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* host = reinterpret_cast<Host*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (host)
+        feedMessage(*host, window, message, wParam, lParam);
     switch (message) {
     case WM_HOST_COMMAND: {
         char* line = reinterpret_cast<char*>(lParam);
-        auto* host = reinterpret_cast<Host*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
         if (host)
             runCommand(*host, line);
         free(line);

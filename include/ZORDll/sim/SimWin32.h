@@ -16,12 +16,15 @@
 
 typedef int BOOL;
 typedef unsigned char BYTE;
+typedef std::int16_t SHORT;
 typedef std::uint16_t WORD;
 typedef std::uint32_t DWORD;
 typedef std::int32_t LONG;
 typedef unsigned int UINT;
 typedef void* LPVOID;
 typedef LONG HRESULT;
+typedef std::uintptr_t WPARAM;
+typedef std::intptr_t LPARAM;
 
 #define TRUE 1
 #define FALSE 0
@@ -86,12 +89,41 @@ constexpr HRESULT ZorHResult(std::uint32_t bits) {
 #define VK_LBUTTON 0x01
 #define VK_RBUTTON 0x02
 #define VK_MBUTTON 0x04
+#define VK_XBUTTON1 0x05
+#define VK_XBUTTON2 0x06
 #define VK_SHIFT 0x10
 #define VK_CONTROL 0x11
 #define VK_MENU 0x12
+
+// Window messages a host forwards to the keyboard manager, and the X button flags that
+// WM_XBUTTON* messages carry in the high word of wParam.
+#define WM_KILLFOCUS 0x0008
+#define WM_ACTIVATEAPP 0x001C
+#define WM_NCDESTROY 0x0082
+#define WM_LBUTTONDOWN 0x0201
+#define WM_LBUTTONUP 0x0202
+#define WM_LBUTTONDBLCLK 0x0203
+#define WM_RBUTTONDOWN 0x0204
+#define WM_RBUTTONUP 0x0205
+#define WM_RBUTTONDBLCLK 0x0206
+#define WM_MBUTTONDOWN 0x0207
+#define WM_MBUTTONUP 0x0208
+#define WM_MBUTTONDBLCLK 0x0209
+#define WM_XBUTTONDOWN 0x020B
+#define WM_XBUTTONUP 0x020C
+#define WM_XBUTTONDBLCLK 0x020D
+#define WM_CAPTURECHANGED 0x0215
+#define XBUTTON1 0x0001
+#define XBUTTON2 0x0002
 
 ZORSIM_API BOOL GetCursorPos(POINT* point);
 ZORSIM_API UINT GetDoubleClickTime();
 ZORSIM_API DWORD GetTickCount();
 ZORSIM_API BOOL GetKeyboardState(BYTE* keys);
+// The calling thread's state of one key: negative while it is down, bit 0 its toggle.
+ZORSIM_API SHORT GetKeyState(int vk);
+// Mouse capture: SetCapture returns the window that had it, ReleaseCapture gives it up.
+ZORSIM_API HWND SetCapture(HWND window);
+ZORSIM_API BOOL ReleaseCapture();
+ZORSIM_API HWND GetCapture();
 /// \endcond

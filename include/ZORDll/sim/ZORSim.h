@@ -35,6 +35,7 @@
 #include "SimDInput.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 /// \brief The simulated platform's controls, for hosts' and the module's own tests.
@@ -56,6 +57,10 @@ enum class Op {
     GetDoubleClickTime,  ///< The Win32 GetDoubleClickTime.
     GetTickCount,        ///< The Win32 GetTickCount.
     GetKeyboardState,    ///< The Win32 GetKeyboardState.
+    GetKeyState,         ///< The Win32 GetKeyState.
+    SetCapture,          ///< The Win32 SetCapture.
+    ReleaseCapture,      ///< The Win32 ReleaseCapture.
+    GetCapture,          ///< The Win32 GetCapture.
 };
 
 /// \brief What an operation was called on.
@@ -88,6 +93,8 @@ ZORSIM_API const char* toString(Target target);
 /// | SetCooperativeLevel | arg1 = the window as an integer, arg2 = the flags |
 /// | GetDeviceState | arg1 = the size passed |
 /// | SetProperty | arg1 = 1 for DIPROP_AXISMODE (0 otherwise), arg2 = dwData |
+/// | GetKeyState | arg1 = the virtual-key code |
+/// | SetCapture | arg1 = the window as an integer |
 ///
 /// and 0 for everything not listed.
 struct Call {
@@ -159,6 +166,18 @@ ZORSIM_API void setVirtualKey(BYTE vk, BYTE value);
 /// \param vk the virtual-key code.
 /// \return the byte GetKeyboardState would copy.
 ZORSIM_API BYTE virtualKey(BYTE vk);
+/// \brief The window that has the mouse capture (SetCapture).
+/// \return the window, or null.
+ZORSIM_API HWND capture();
+/// \brief What receives the messages the simulation sends to a window.
+///
+/// Called as Windows calls a window procedure, from inside the call that causes the message:
+/// WM_CAPTURECHANGED, to the window losing the capture, with the window taking it (or null)
+/// as lParam.
+using WindowProcedure = std::function<void(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)>;
+/// \brief Sets the procedure that receives the simulation's window messages.
+/// \param procedure the procedure; without one (as after reset) messages are not delivered.
+ZORSIM_API void setWindowProcedure(WindowProcedure procedure);
 /// \brief Sets the keyboard device's state of one key.
 /// \param code the DirectInput scan code.
 /// \param down whether the key is down.
@@ -178,8 +197,9 @@ ZORSIM_API void setMouseButton(int button, bool down);
 /// \brief Makes the next calls of an operation return a result without doing anything else.
 ///
 /// Rules are used up in the order they were given. AddRef, Release, GetTickCount and
-/// GetDoubleClickTime return counts and times and are never faulted; GetCursorPos and
-/// GetKeyboardState return a BOOL, so 0 makes them fail.
+/// GetDoubleClickTime return counts and times, and GetKeyState, SetCapture, ReleaseCapture
+/// and GetCapture states: they are never faulted. GetCursorPos and GetKeyboardState return a
+/// BOOL, so 0 makes them fail.
 /// \param op the operation to fault.
 /// \param result what it returns instead.
 /// \param count how many calls are faulted.

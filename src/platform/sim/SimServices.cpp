@@ -63,6 +63,35 @@ BOOL GetKeyboardState(BYTE* keys) {
     return ok != 0;
 }
 
+SHORT GetKeyState(int vk) {
+    const BYTE key =
+        vk >= 0 && vk < 256 ? state().desktop.virtualKeys[static_cast<std::size_t>(vk)] : 0;
+    const SHORT toggle = key & 0x01;
+    const SHORT value = (key & 0x80) ? static_cast<SHORT>(INT16_MIN | toggle) : toggle;
+    log(Op::GetKeyState, Target::System, static_cast<std::uintptr_t>(vk), 0, value);
+    return value;
+}
+
+HWND SetCapture(HWND window) {
+    const HWND previous = state().desktop.capture;
+    log(Op::SetCapture, Target::System, reinterpret_cast<std::uintptr_t>(window), 0, S_OK);
+    if (state().desktop.isWindow(window))
+        moveCapture(window);
+    return previous;
+}
+
+BOOL ReleaseCapture() {
+    log(Op::ReleaseCapture, Target::System, 0, 0, TRUE);
+    moveCapture(nullptr);
+    return TRUE;
+}
+
+HWND GetCapture() {
+    const HWND window = state().desktop.capture;
+    log(Op::GetCapture, Target::System, 0, 0, S_OK);
+    return window;
+}
+
 UINT GetDoubleClickTime() {
     const UINT time = state().desktop.doubleClickTime;
     log(Op::GetDoubleClickTime, Target::System, 0, 0, ZorHResult(time));

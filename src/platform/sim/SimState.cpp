@@ -1,5 +1,7 @@
 #include "SimState.h"
 
+#include <utility>
+
 namespace zorsim::detail {
 
 State& state() {
@@ -64,6 +66,14 @@ void log(Op op, Target target, std::uintptr_t arg1, std::uintptr_t arg2, HRESULT
     State& s = state();
     s.log[s.logged % s.log.size()] = Call{op, target, arg1, arg2, result};
     ++s.logged;
+}
+
+void moveCapture(HWND window) {
+    Desktop& desktop = state().desktop;
+    const HWND previous = desktop.capture;
+    desktop.capture = window;
+    if (previous && previous != window && desktop.procedure)
+        desktop.procedure(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(window));
 }
 
 } // namespace zorsim::detail
@@ -136,6 +146,14 @@ void setVirtualKey(BYTE vk, BYTE value) {
 
 BYTE virtualKey(BYTE vk) {
     return state().desktop.virtualKeys[vk];
+}
+
+HWND capture() {
+    return state().desktop.capture;
+}
+
+void setWindowProcedure(WindowProcedure procedure) {
+    state().desktop.procedure = std::move(procedure);
 }
 
 void setScanKey(BYTE code, bool down) {
@@ -218,6 +236,10 @@ const char* toString(Op op) {
         "GetDoubleClickTime",
         "GetTickCount",
         "GetKeyboardState",
+        "GetKeyState",
+        "SetCapture",
+        "ReleaseCapture",
+        "GetCapture",
     };
     const auto index = static_cast<std::size_t>(op);
     return index < sizeof names / sizeof *names ? names[index] : "?";

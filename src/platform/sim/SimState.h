@@ -21,6 +21,8 @@ namespace zorsim::detail {
 struct Desktop {
     std::vector<std::unique_ptr<HWND__>> windows;
     HWND foreground = nullptr;
+    HWND capture = nullptr;
+    WindowProcedure procedure;
     POINT cursor = {0, 0};
     DWORD ticks = 0;
     DWORD tickStep = 0; // added before each of the next tickStepReads GetTickCount answers
@@ -101,5 +103,8 @@ template <class Object, class... Args> Object* adopt(Args&&... args) {
 }
 
 void loseForeground(HWND newForeground);
+
+// Moves the mouse capture to `window` (null: nobody), telling the window that had it.
+void moveCapture(HWND window);
 
 } // namespace zorsim::detail

@@ -1,6 +1,7 @@
 // A minimal MSVC-ABI host of the installed package: the records' defaults, the current
-// device, and Init's answer to a record without an instance handle, which fails before
-// DirectInput is asked for anything.
+// device, Init's answer to a record without an instance handle, which fails before
+// DirectInput is asked for anything, and the keyboard manager's message-fed mode, which a
+// message without a window does not start.
 #include <TalUtil/KBManager.h>
 #include <ZORDll/ZORInput.h>
 
@@ -19,6 +20,10 @@ int check() {
     init.pKBManager = &keys;
     if (device.Init(&init) != -1 || device.IsInit() != 0)
         return 3;
+    keys.OnWindowMessage(nullptr, WM_LBUTTONDOWN, 0, 0);
+    keys.EndWindowMessageMode();
+    if (keys.IsWindowMessageMode())
+        return 5;
     ZORMousePos pos = {1, 2, 3};
     ZORMousePos copy = {0, 0, 0};
     copy = pos;
