@@ -14,6 +14,9 @@
 #define TALUTIL_API __attribute__((visibility("default")))
 #endif
 
+// The class has the layout it is built with, whatever packing the host compiles with.
+#pragma pack(push, 8)
+
 /// \brief The Windows virtual-key state of the calling thread, for ZORInputDevice::DealMouse.
 ///
 /// The object is the 256-byte array indexed by virtual-key code (VK_ values), its first and
@@ -48,3 +51,5 @@ public:
 private:
     unsigned char m_KeyState[256];
 };
+
+#pragma pack(pop)

@@ -20,6 +20,9 @@
 
 #include <stdio.h>
 
+// The recorder's layout is the one its library is built with, whatever packing the host uses.
+#pragma pack(push, 8)
+
 class ZORRecorder {
 public:
     // hostSink receives every event the module sends to Sink(); it may be null.
@@ -96,3 +99,5 @@ private:
     unsigned long m_polls, m_events;
     int m_error;
 };
+
+#pragma pack(pop)
