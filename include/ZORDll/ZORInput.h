@@ -241,29 +241,48 @@ struct ZORDLL_API ZORInputInit {
     /// heap, which its deleting destructor frees to.
     ///@{
 
-    /// \copydoc ZORObject::operator new(std::size_t)
+    /// \brief Allocates a record, as ZORObject's operator new.
+    /// \param size the record's size in bytes.
+    /// \return the block.
     static void* ZORDLL_CALL operator new(std::size_t size);
-    /// \copydoc ZORObject::operator new(std::size_t, const std::nothrow_t&)
+    /// \brief Allocates a record, or returns null: `new (std::nothrow) ZORInputInit`.
+    /// \param size the record's size in bytes.
+    /// \return the block, or null when memory runs out.
     static void* ZORDLL_CALL operator new(std::size_t size, const std::nothrow_t&) noexcept;
-    /// \copydoc ZORObject::operator delete(void*)
+    /// \brief Frees a record allocated by either form above.
+    /// \param block the block, or null.
     static void ZORDLL_CALL operator delete(void* block) noexcept;
-    /// \copydoc ZORObject::operator delete(void*, const std::nothrow_t&)
+    /// \brief Frees the block when the constructor of a `new (std::nothrow)` record throws.
+    /// \param block the block.
     static void ZORDLL_CALL operator delete(void* block, const std::nothrow_t&) noexcept {
         operator delete(block);
     }
-    /// \copydoc ZORObject::operator new(std::size_t, void*)
+    /// \brief Placement form: `new (buffer) ZORInputInit` constructs in the host's memory.
+    /// \param where the memory to construct in.
+    /// \return `where`.
     static void* ZORDLL_CALL operator new(std::size_t, void* where) noexcept { return where; }
-    /// \copydoc ZORObject::operator delete(void*, void*)
+    /// \brief Placement form: frees nothing.
     static void ZORDLL_CALL operator delete(void*, void*) noexcept {}
 #if defined(__cpp_aligned_new)
-    /// \copydoc ZORObject::operator new(std::size_t, std::align_val_t)
+    /// \brief Allocates an over-aligned object of a class derived from the record.
+    /// \param size the object's size in bytes.
+    /// \param alignment its alignment.
+    /// \return the block.
     static void* ZORDLL_CALL operator new(std::size_t size, std::align_val_t alignment);
-    /// \copydoc ZORObject::operator new(std::size_t, std::align_val_t, const std::nothrow_t&)
+    /// \brief Allocates an over-aligned object, or returns null.
+    /// \param size the object's size in bytes.
+    /// \param alignment its alignment.
+    /// \return the block, or null when memory runs out.
     static void* ZORDLL_CALL operator new(std::size_t size, std::align_val_t alignment,
                                           const std::nothrow_t&) noexcept;
-    /// \copydoc ZORObject::operator delete(void*, std::align_val_t)
+    /// \brief Frees an over-aligned object.
+    /// \param block the block, or null.
+    /// \param alignment the alignment it was allocated with.
     static void ZORDLL_CALL operator delete(void* block, std::align_val_t alignment) noexcept;
-    /// \copydoc ZORObject::operator delete(void*, std::align_val_t, const std::nothrow_t&)
+    /// \brief Frees the block when the constructor of a `new (std::nothrow)` over-aligned
+    /// object throws.
+    /// \param block the block.
+    /// \param alignment the alignment it was allocated with.
     static void ZORDLL_CALL operator delete(void* block, std::align_val_t alignment,
                                             const std::nothrow_t&) noexcept {
         operator delete(block, alignment);
