@@ -30,12 +30,17 @@ Allocate g_allocate = malloc;
 Release g_release = free;
 HostCounts g_counts = {0, 0};
 
+// GetProcAddress's result, as the function type it is (through void*: FARPROC is another).
+template <typename Function> Function exported(HMODULE module, const char* name) {
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
 bool useRuntime(const char* dll) {
     const HMODULE runtime = LoadLibraryA(dll);
     if (!runtime)
         return false;
-    const auto allocate = reinterpret_cast<Allocate>(GetProcAddress(runtime, "malloc"));
-    const auto release = reinterpret_cast<Release>(GetProcAddress(runtime, "free"));
+    const auto allocate = exported<Allocate>(runtime, "malloc");
+    const auto release = exported<Release>(runtime, "free");
     if (!allocate || !release)
         return false;
     g_allocate = allocate;
@@ -122,6 +127,10 @@ void operator delete(void* block) noexcept {
     heaphost::release(block);
 }
 
+void operator delete(void* block, size_t) noexcept {
+    heaphost::release(block);
+}
+
 void* operator new(size_t size, std::align_val_t alignment) {
     return heaphost::orAbort(heaphost::allocateAligned(size, alignment));
 }
@@ -139,5 +148,9 @@ void* operator new[](size_t size) {
 }
 
 void operator delete[](void* block) noexcept {
+    heaphost::release(block);
+}
+
+void operator delete[](void* block, size_t) noexcept {
     heaphost::release(block);
 }
