@@ -14,6 +14,12 @@ install(TARGETS ${zordll_targets} EXPORT ZORDllTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 
+# The MSVC-ABI DLLs' debug information, a PDB beside each DLL.
+if(ZORDLL_MSVC_ABI)
+  install(FILES $<TARGET_PDB_FILE:ZORDll> $<TARGET_PDB_FILE:TalUtil>
+          DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
 # The simulation's and the replay library's headers only where the simulation is built.
 if(TARGET ZORSim)
   set(zordll_skip_headers)

@@ -52,31 +52,34 @@ else()
 endif()
 string(CONCAT CMAKE_CXX_FLAGS_INIT ${zordll_msvc_flags})
 
-# lld-link looks for NAME.lib where mingw-w64 has libNAME.a: a folder of links gives the
-# import libraries the build uses their MSVC names.
+# lld-link looks for NAME.lib where mingw-w64 has libNAME.a: a folder gives the import
+# libraries the build uses their MSVC names. The C library is the Universal C Runtime,
+# linked as MSVC 2015 and later link it: imports from the api-ms-win-crt-* sets of
+# ucrtbase.dll (mingw-w64's libucrt.a), under the name of the /MD runtime's library,
+# msvcrt.lib, which every object asks for. Every configuration links the release runtime:
+# mingw-w64 has no debug C library (ucrtbased).
+#
+# Besides the imports, these libraries hold objects of mingw-w64's own compiled by gcc (the C
+# library's printf and __getmainargs, dinput8's data formats, a few kernel32 functions), with
+# DWARF sections that a /debug link cannot put in a PDB: lld-link copies them into the image
+# with a warning for each. The folder holds copies without them.
 set(zordll_msvc_libdir ${CMAKE_BINARY_DIR}/mingw-w64-lib)
 file(MAKE_DIRECTORY ${zordll_msvc_libdir})
-foreach(library kernel32 user32 dinput8 dxguid)
-  file(CREATE_LINK ${zordll_mingw_root}/lib/lib${library}.a
-       ${zordll_msvc_libdir}/${library}.lib SYMBOLIC)
-endforeach()
-# The C library is the Universal C Runtime, linked as MSVC 2015 and later link it: imports
-# from the api-ms-win-crt-* sets of ucrtbase.dll (mingw-w64's libucrt.a), under the name of
-# the /MD runtime's library, msvcrt.lib, which every object asks for. libucrt.a also holds a
-# few functions of mingw-w64's own (printf and its kin, __getmainargs), compiled by gcc with
-# DWARF sections that a /debug link cannot put in a PDB and copies into the image with a
-# warning for each; the copy linked here has them stripped. Every configuration links the
-# release runtime: mingw-w64 has no debug C library (ucrtbased).
 find_program(ZORDLL_LLVM_OBJCOPY NAMES llvm-objcopy llvm-objcopy-14 REQUIRED)
-set(zordll_ucrt ${zordll_mingw_root}/lib/libucrt.a)
-set(zordll_msvc_crt ${zordll_msvc_libdir}/msvcrt.lib)
-if(NOT EXISTS ${zordll_msvc_crt} OR ${zordll_ucrt} IS_NEWER_THAN ${zordll_msvc_crt})
-  execute_process(COMMAND ${ZORDLL_LLVM_OBJCOPY} --strip-debug ${zordll_ucrt} ${zordll_msvc_crt}
-                  RESULT_VARIABLE zordll_stripped)
-  if(NOT zordll_stripped EQUAL 0)
-    message(FATAL_ERROR "llvm-objcopy --strip-debug ${zordll_ucrt} failed")
+foreach(library kernel32 user32 dinput8 dxguid ucrt)
+  set(zordll_mingw_lib ${zordll_mingw_root}/lib/lib${library}.a)
+  set(zordll_msvc_lib ${zordll_msvc_libdir}/${library}.lib)
+  if(library STREQUAL ucrt)
+    set(zordll_msvc_lib ${zordll_msvc_libdir}/msvcrt.lib)
   endif()
-endif()
+  if(NOT EXISTS ${zordll_msvc_lib} OR ${zordll_mingw_lib} IS_NEWER_THAN ${zordll_msvc_lib})
+    execute_process(COMMAND ${ZORDLL_LLVM_OBJCOPY} --strip-debug ${zordll_mingw_lib}
+                            ${zordll_msvc_lib} RESULT_VARIABLE zordll_stripped)
+    if(NOT zordll_stripped EQUAL 0)
+      message(FATAL_ERROR "llvm-objcopy --strip-debug ${zordll_mingw_lib} failed")
+    endif()
+  endif()
+endforeach()
 set(CMAKE_MSVC_RUNTIME_LIBRARY MultiThreadedDLL)
 set(CMAKE_CXX_STANDARD_LIBRARIES "-lkernel32 -luser32 -lmsvcrt" CACHE STRING
     "Libraries every target links")
@@ -89,6 +92,12 @@ endif()
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "${zordll_msvc_link_flags} -Xlinker /entry:DllMain")
 # A program names its own entry point (/entry:), so the compiler checks build no program.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "${zordll_msvc_link_flags}")
+# The configurations that compile debug information (CodeView) link it into a PDB, as
+# MSVC's own rules link them.
+foreach(zordll_kind EXE SHARED MODULE)
+  set(CMAKE_${zordll_kind}_LINKER_FLAGS_DEBUG_INIT "-Xlinker /debug")
+  set(CMAKE_${zordll_kind}_LINKER_FLAGS_RELWITHDEBINFO_INIT "-Xlinker /debug")
+endforeach()
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
 set(ZORDLL_WINDOWS_ROOT ${zordll_mingw_root})

@@ -3,9 +3,11 @@
 # with find_package through CMAKE_PREFIX_PATH, and the same consumer built with pkg-config
 # alone, both run. For Windows builds TOOLCHAIN_FILE is the toolchain file the module was
 # built with and the consumers run under Wine through RUN_WINE (python, script, arguments,
-# separated by "|"). Optional: CONSUMER_DIR, another consumer project, built with CMake only;
-# OTHER_ABI_TOOLCHAIN, a toolchain file of the other C++ ABI, whose hosts the package must
-# refuse.
+# separated by "|"); the package also holds the Debug libraries, which the consumer's Debug
+# build links, without a warning, and runs with; SYMBOLIZE (a command, separated by "|")
+# checks the installed DLLs' debug information. Optional: CONSUMER_DIR, another consumer
+# project, built with CMake only; OTHER_ABI_TOOLCHAIN, a toolchain file of the other C++ ABI,
+# whose hosts the package must refuse.
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(NOT result EQUAL 0)
@@ -51,6 +53,28 @@ if(TOOLCHAIN_FILE)
 else()
   run_consumer(${WORK_DIR}/build/consumer)
   run(${WORK_DIR}/build/recording_consumer ${WORK_DIR}/recorded.session)
+endif()
+
+# The Windows package's Debug configuration: a host's Debug build links the Debug DLLs, with
+# no warning from the compiler or the linker, and runs; the DLLs' debug information names
+# the source of their code.
+if(TOOLCHAIN_FILE)
+  foreach(installed bin/ZORDlld.dll bin/TalUtild.dll)
+    if(NOT EXISTS ${prefix}/${installed})
+      message(FATAL_ERROR "not installed: ${installed}")
+    endif()
+  endforeach()
+  set(debug_args ${configure_args} -DCMAKE_BUILD_TYPE=Debug)
+  run(${CMAKE_COMMAND} -S ${consumer_source} -B ${WORK_DIR}/build-debug ${debug_args})
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR}/build-debug
+                  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT result EQUAL 0 OR out MATCHES "[Ww]arning")
+    message(FATAL_ERROR "the Debug consumer's build (${result}) failed or warned:\n${out}")
+  endif()
+  run_consumer(${WORK_DIR}/build-debug/consumer.exe)
+  string(REPLACE "|" ";" symbolize "${SYMBOLIZE}")
+  file(GLOB installed_dlls ${prefix}/bin/ZORDll*.dll)
+  run(${symbolize} --work ${WORK_DIR}/symbolize ${installed_dlls})
 endif()
 
 # pkg-config alone, as a build without CMake uses it: only the installed package's file.
