@@ -59,8 +59,8 @@ int useMouse(ZORInputDevice& device) {
     device.SetMousePrecision(2);
     device.stopmouseAcquire();
     device.resumemouseAcquire();
-    const long results = device.GainMouseState() + device.GainInputState() +
-                         device.MouseAcquire() + device.MouseUnAcquire() + device.DealMouse();
+    const long results = device.GainMouseState() + device.GainInputState() + device.MouseAcquire() +
+                         device.MouseUnAcquire() + device.DealMouse();
     return static_cast<int>(results) + copy.x + (device.SetMouseLevel(6) ? 1 : 0) +
            (device.SetMouseMode(false) ? 1 : 0) + device.IsMouseAbs() + device.IsMSDown(0) +
            device.GetCursorPos()->x + device.GetMousePrecision() +
@@ -121,8 +121,8 @@ int useRecorder(ZORInputSink& sink, CKBManager& keys) {
 extern "C" int __cdecl zorHeaderCheck() {
     CheckSink sink;
     CKBManager keys;
-    const int result = useDevice(sink, keys) + useAllocation() + useKeyManager(keys) +
-                       useRecorder(sink, keys);
+    const int result =
+        useDevice(sink, keys) + useAllocation() + useKeyManager(keys) + useRecorder(sink, keys);
     printf("%s %d\n", ZORDLL_VERSION_STRING, result);
     return result + ZORDLL_VERSION;
 }

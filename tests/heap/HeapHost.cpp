@@ -1,5 +1,6 @@
 #include "HeapHost.h"
 
+#include "HostClasses.h"
 #include "HostHeap.h"
 
 #include <ZORDll/ZORInput.h>
@@ -24,25 +25,9 @@ constexpr char kModuleRuntime[] = "ucrt";
 constexpr char kModuleRuntime[] = "msvcrt";
 #endif
 
-// A host's own device, with state of its own.
-class HostDevice : public ZORInputDevice {
-public:
-    int frames[16] = {};
-};
-
-// A host's device with an over-aligned member, as SIMD types have.
-class AlignedHostDevice : public ZORInputDevice {
-public:
-    alignas(64) float matrix[16] = {};
-};
-
-// A host's own object in the module's class family.
-class HostObject : public ZORObject {
-public:
-    int Init(void*) override { return 0; }
-    int Release() override { return 0; }
-    int Clear() override { return 0; }
-};
+using hostclasses::AlignedHostDevice;
+using hostclasses::HostDevice;
+using hostclasses::HostObject;
 
 bool deviceCycle() {
     ZORInputDevice* device = new ZORInputDevice;

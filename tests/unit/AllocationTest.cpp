@@ -3,6 +3,8 @@
 // back to the function family it came from.
 #include "SimFixture.h"
 
+#include <HostClasses.h>
+
 #include <cstdint>
 #include <new>
 
@@ -10,22 +12,9 @@ namespace {
 
 class AllocationTest : public SimTest {};
 
-class HostDevice : public ZORInputDevice {
-public:
-    int frames[8] = {};
-};
-
-class AlignedHostDevice : public ZORInputDevice {
-public:
-    alignas(64) float matrix[16] = {};
-};
-
-class HostObject : public ZORObject {
-public:
-    int Init(void*) override { return 0; }
-    int Release() override { return 0; }
-    int Clear() override { return 0; }
-};
+using hostclasses::AlignedHostDevice;
+using hostclasses::HostDevice;
+using hostclasses::HostObject;
 
 TEST_F(AllocationTest, ObjectsAreDeletedThroughTheirBases) {
     ZORObject* device = new HostDevice;

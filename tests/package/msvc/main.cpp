@@ -1,6 +1,6 @@
 // A minimal MSVC-ABI host of the installed package: the configuration's DLL, the records'
-// defaults, the current device, and Init's answer to a record without an instance handle, which fails before
-// DirectInput is asked for anything.
+// defaults, the current device, and Init's answer to a record without an instance handle, which
+// fails before DirectInput is asked for anything.
 #include <TalUtil/KBManager.h>
 #include <ZORDll/ZORInput.h>
 
