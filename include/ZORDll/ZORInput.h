@@ -145,10 +145,10 @@ public:
 
     /// \brief Allocates an object.
     /// \param size the object's size in bytes.
-    /// \return the block. When memory runs out the new handler is called, as by the global
-    /// operator new; without one, the mingw-w64 build throws std::bad_alloc and the MSVC-ABI
-    /// build, which has no exceptions, ends the program (use the std::nothrow form to get
-    /// null instead).
+    /// \return the block. When memory runs out, the mingw-w64 build throws std::bad_alloc, as
+    /// the global operator new does; the MSVC-ABI build, which has no exceptions, calls the C
+    /// runtime's new handler (_set_new_handler) and, without one, ends the program. The
+    /// std::nothrow form returns null instead.
     static void* ZORDLL_CALL operator new(std::size_t size);
     /// \brief Allocates an object, or returns null: `new (std::nothrow) ZORInputDevice`.
     /// \param size the object's size in bytes.
