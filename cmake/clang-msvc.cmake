@@ -8,8 +8,9 @@
 # with it throws no exceptions, has no RTTI, runs no static constructors and names its own
 # entry point. ZORDLL_BARE_RUNTIME tells the build so: it then supplies the little of the
 # runtimes the module and the test programs need (src/runtime: the global operator new and
-# delete, called by the module's class operators and by deleting destructors; _fltused; the
-# programs' start), and gives the programs an entry point of their own.
+# delete, called by the module's class operators and by deleting destructors, and
+# std::nothrow; _fltused; the programs' start), and gives the programs an entry point of
+# their own.
 set(CMAKE_SYSTEM_NAME Windows)
 string(REGEX REPLACE "-.*" "" CMAKE_SYSTEM_PROCESSOR ${ZORDLL_MINGW_TRIPLET})
 set(zordll_mingw_root /usr/${ZORDLL_MINGW_TRIPLET})
