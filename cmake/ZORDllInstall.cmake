@@ -16,6 +16,12 @@ install(TARGETS ${zordll_targets} EXPORT ZORDllTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 
+# The MSVC-ABI DLLs' debug information, a PDB beside each DLL.
+if(ZORDLL_MSVC_ABI)
+  install(FILES $<TARGET_PDB_FILE:ZORDll> $<TARGET_PDB_FILE:TalUtil>
+          DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
 # The public headers, relative to their include folder: the simulation's and the replay
 # library's only where the simulation is built. The API reference is made from this list.
 file(GLOB_RECURSE ZORDLL_PUBLIC_HEADERS RELATIVE ${PROJECT_SOURCE_DIR}/include CONFIGURE_DEPENDS

@@ -16,6 +16,9 @@
 #define TALUTIL_API __attribute__((visibility("default")))
 #endif
 
+// The class has the layout it is built with, whatever packing the host compiles with.
+#pragma pack(push, 8)
+
 /// \brief The Windows virtual-key state of the calling thread, for ZORInputDevice::DealMouse.
 ///
 /// The object is the 256-byte array indexed by virtual-key code (VK_ values), its first and
@@ -79,12 +82,13 @@ public:
     ///
     /// When TalUtil already has eight managers in the mode, the call does nothing and the
     /// manager keeps copying the thread's state (IsWindowMessageMode says which).
-    /// \param hWnd the window procedure's window.
+    /// \param hWnd the window procedure's window (an HWND; declared void*, so that a host
+    ///        built with NO_STRICT, whose handles are void*, links the same function).
     /// \param msg the message.
     /// \param wParam the message's wParam.
     /// \param lParam the message's lParam.
     /// \thread The thread that owns the window, which is also the one that calls Refresh.
-    void OnWindowMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    void OnWindowMessage(void* hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
     /// \brief Whether the manager is in the message-fed mode.
     /// \return true from the first OnWindowMessage that found a place until the mode ends.
@@ -112,3 +116,5 @@ public:
 private:
     unsigned char m_KeyState[256];
 };
+
+#pragma pack(pop)

@@ -16,7 +16,18 @@
 #include <ZORDll/ZORPlatform.h>
 #include <ZORDll/ZORVersion.h>
 
+#include <new>
+
+// The module's classes have the layout they are built with, whatever packing the host
+// compiles with (/Zp, or a #pragma pack around the #include).
+#pragma pack(push, 8)
+
 class CKBManager;
+// What HWND and HINSTANCE are, unless a Windows host defines NO_STRICT (then both are void*).
+// The device's handle results are declared with these types, so that a NO_STRICT host links
+// the same exported functions; the results convert to its handles.
+struct HWND__;
+struct HINSTANCE__;
 
 /// \brief Event codes passed to ZORInputSink::OnInputMessage.
 ///
@@ -125,6 +136,66 @@ public:
     /// \return 0 on success.
     virtual int Clear() = 0;
 
+    /// \name Allocation on the module's heap
+    /// `new` and `delete` of a device, and of a host's class derived from ZORObject, allocate
+    /// and free on the module's own heap, whatever C runtime the host links (/MD, /MDd, /MT,
+    /// mingw-w64's): a device the host creates with `new` is freed by the module's deleting
+    /// destructor. Arrays (`new[]`) use the host's global operators, as before.
+    ///@{
+
+    /// \brief Allocates an object.
+    /// \param size the object's size in bytes.
+    /// \return the block. When memory runs out, the mingw-w64 build throws std::bad_alloc, as
+    /// the global operator new does; the MSVC-ABI build, which has no exceptions, calls the C
+    /// runtime's new handler (_set_new_handler) and, without one, ends the program. The
+    /// std::nothrow form returns null instead.
+    static void* ZORDLL_CALL operator new(std::size_t size);
+    /// \brief Allocates an object, or returns null: `new (std::nothrow) ZORInputDevice`.
+    /// \param size the object's size in bytes.
+    /// \return the block, or null when memory runs out.
+    static void* ZORDLL_CALL operator new(std::size_t size, const std::nothrow_t&) noexcept;
+    /// \brief Frees an object allocated by either form above.
+    /// \param block the block, or null.
+    static void ZORDLL_CALL operator delete(void* block) noexcept;
+    /// \brief Frees the block when the constructor of a `new (std::nothrow)` object throws.
+    /// \param block the block.
+    static void ZORDLL_CALL operator delete(void* block, const std::nothrow_t&) noexcept {
+        operator delete(block);
+    }
+    /// \brief Placement form, so that `new (buffer) ZORInputDevice` still constructs in the
+    /// host's own memory, which the host also frees.
+    /// \param where the memory to construct in.
+    /// \return `where`.
+    static void* ZORDLL_CALL operator new(std::size_t, void* where) noexcept { return where; }
+    /// \brief Placement form: frees nothing.
+    static void ZORDLL_CALL operator delete(void*, void*) noexcept {}
+#if defined(__cpp_aligned_new)
+    /// \brief Allocates an over-aligned object (a host's class with an `alignas` member).
+    /// \param size the object's size in bytes.
+    /// \param alignment its alignment.
+    /// \return the block; when memory runs out, as operator new(std::size_t).
+    static void* ZORDLL_CALL operator new(std::size_t size, std::align_val_t alignment);
+    /// \brief Allocates an over-aligned object, or returns null.
+    /// \param size the object's size in bytes.
+    /// \param alignment its alignment.
+    /// \return the block, or null when memory runs out.
+    static void* ZORDLL_CALL operator new(std::size_t size, std::align_val_t alignment,
+                                          const std::nothrow_t&) noexcept;
+    /// \brief Frees an over-aligned object.
+    /// \param block the block, or null.
+    /// \param alignment the alignment it was allocated with.
+    static void ZORDLL_CALL operator delete(void* block, std::align_val_t alignment) noexcept;
+    /// \brief Frees the block when the constructor of a `new (std::nothrow)` over-aligned
+    /// object throws.
+    /// \param block the block.
+    /// \param alignment the alignment it was allocated with.
+    static void ZORDLL_CALL operator delete(void* block, std::align_val_t alignment,
+                                            const std::nothrow_t&) noexcept {
+        operator delete(block, alignment);
+    }
+#endif
+    ///@}
+
 protected:
     /// \brief Diagnostic hook for derived classes; ignores its arguments and does nothing.
     void DebugMSG(const char*, const char*, const char*, int) {}
@@ -164,6 +235,60 @@ struct ZORDLL_API ZORInputInit {
     ZORInputInit& operator=(const ZORInputInit& other);
     /// \brief Does nothing; virtual, so the record has a virtual table.
     virtual ~ZORInputInit();
+
+    /// \name Allocation on the module's heap
+    /// As for ZORObject: `new` and `delete` of a record allocate and free on the module's
+    /// heap, which its deleting destructor frees to.
+    ///@{
+
+    /// \brief Allocates a record, as ZORObject's operator new.
+    /// \param size the record's size in bytes.
+    /// \return the block.
+    static void* ZORDLL_CALL operator new(std::size_t size);
+    /// \brief Allocates a record, or returns null: `new (std::nothrow) ZORInputInit`.
+    /// \param size the record's size in bytes.
+    /// \return the block, or null when memory runs out.
+    static void* ZORDLL_CALL operator new(std::size_t size, const std::nothrow_t&) noexcept;
+    /// \brief Frees a record allocated by either form above.
+    /// \param block the block, or null.
+    static void ZORDLL_CALL operator delete(void* block) noexcept;
+    /// \brief Frees the block when the constructor of a `new (std::nothrow)` record throws.
+    /// \param block the block.
+    static void ZORDLL_CALL operator delete(void* block, const std::nothrow_t&) noexcept {
+        operator delete(block);
+    }
+    /// \brief Placement form: `new (buffer) ZORInputInit` constructs in the host's memory.
+    /// \param where the memory to construct in.
+    /// \return `where`.
+    static void* ZORDLL_CALL operator new(std::size_t, void* where) noexcept { return where; }
+    /// \brief Placement form: frees nothing.
+    static void ZORDLL_CALL operator delete(void*, void*) noexcept {}
+#if defined(__cpp_aligned_new)
+    /// \brief Allocates an over-aligned object of a class derived from the record.
+    /// \param size the object's size in bytes.
+    /// \param alignment its alignment.
+    /// \return the block.
+    static void* ZORDLL_CALL operator new(std::size_t size, std::align_val_t alignment);
+    /// \brief Allocates an over-aligned object, or returns null.
+    /// \param size the object's size in bytes.
+    /// \param alignment its alignment.
+    /// \return the block, or null when memory runs out.
+    static void* ZORDLL_CALL operator new(std::size_t size, std::align_val_t alignment,
+                                          const std::nothrow_t&) noexcept;
+    /// \brief Frees an over-aligned object.
+    /// \param block the block, or null.
+    /// \param alignment the alignment it was allocated with.
+    static void ZORDLL_CALL operator delete(void* block, std::align_val_t alignment) noexcept;
+    /// \brief Frees the block when the constructor of a `new (std::nothrow)` over-aligned
+    /// object throws.
+    /// \param block the block.
+    /// \param alignment the alignment it was allocated with.
+    static void ZORDLL_CALL operator delete(void* block, std::align_val_t alignment,
+                                            const std::nothrow_t&) noexcept {
+        operator delete(block, alignment);
+    }
+#endif
+    ///@}
 };
 
 /// \brief The raw DirectInput mouse axes, as ZORInputDevice::GetMousePos hands them back.
@@ -223,16 +348,16 @@ public:
     int Release() override;
     /// \brief The current device: the one most recently constructed.
     /// \return that device, or null once it has been destroyed.
-    static ZORInputDevice* GetDevice();
+    static ZORInputDevice* ZORDLL_CALL GetDevice();
     /// \brief Whether a window is stored.
     /// \return 1 when the last Init stored a non-null window (even if it failed later), else 0.
     int IsInit() const;
     /// \brief The window the last Init stored.
-    /// \return the window handle, or null.
-    HWND GetWnd() const;
+    /// \return the window handle (an HWND), or null.
+    HWND__* GetWnd() const;
     /// \brief The instance handle the last Init stored.
-    /// \return the instance handle, or null.
-    HINSTANCE GetInstance() const;
+    /// \return the instance handle (an HINSTANCE), or null.
+    HINSTANCE__* GetInstance() const;
 
     /// \brief Polls the keyboard into the 256-byte scan-code buffer.
     ///
@@ -391,3 +516,5 @@ private:
     int m_bMButtonDown;
     DWORD m_dwDoubleClickTime;
 };
+
+#pragma pack(pop)

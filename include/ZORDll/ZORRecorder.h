@@ -23,6 +23,9 @@
 
 #include <stdio.h>
 
+// The recorder's layout is the one its library is built with, whatever packing the host uses.
+#pragma pack(push, 8)
+
 /// \brief Records a device's polls into a session file, standing between the module and the
 /// host's sink.
 /// \thread Called on the thread that polls the device, one call at a time, like the device.
@@ -119,3 +122,5 @@ private:
     unsigned long m_polls, m_events;
     int m_error;
 };
+
+#pragma pack(pop)

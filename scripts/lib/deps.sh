@@ -54,10 +54,13 @@ require_windows_tools() {
     command -v Xvfb >/dev/null || missing+=(xvfb)
     command -v xdotool >/dev/null || missing+=(xdotool)
     command -v python3 >/dev/null || missing+=(python3)
-    # The MSVC-ABI builds: clang (see require_linux_tools), lld-link and the LLVM tools.
+    # The MSVC-ABI builds: clang (see require_linux_tools), lld-link, the LLVM tools
+    # (llvm-readobj, llvm-objcopy, llvm-symbolizer) and clang-cl for the header check.
     command -v clang++ >/dev/null || missing+=(clang)
     command -v lld-link >/dev/null || missing+=(lld)
     command -v llvm-readobj >/dev/null || missing+=(llvm)
+    command -v clang-cl >/dev/null || command -v "clang-cl-$(clang++ -dumpversion 2>/dev/null | cut -d. -f1)" >/dev/null ||
+        missing+=(clang-tools)
     [ ${#missing[@]} = 0 ] && return 0
     if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
         if [ "$(id -u)" = 0 ]; then

@@ -2,23 +2,18 @@
 
 #include <stdlib.h>
 
+// The Universal C Runtime's argument parser, which MSVC's start-up code calls before main;
+// afterwards __p___argc and __p___argv (<stdlib.h>) hold the arguments.
+extern "C" __declspec(dllimport) int __cdecl _configure_narrow_argv(int mode);
+
 namespace {
 
-struct StartupInfo {
-    int newMode;
-};
+constexpr int kUnexpandedArguments = 1; // _crt_argv_unexpanded_arguments: no wildcards
 
 } // namespace
 
-extern "C" int __cdecl __getmainargs(int* argc, char*** argv, char*** environment, int wildcards,
-                                     StartupInfo* startup);
-
 void runBareProgram(int (*program)(int argc, char** argv)) {
-    int argc = 0;
-    char** argv = nullptr;
-    char** environment = nullptr;
-    StartupInfo startup = {0};
-    if (__getmainargs(&argc, &argv, &environment, 0, &startup) != 0)
+    if (_configure_narrow_argv(kUnexpandedArguments) != 0)
         exit(1);
-    exit(program(argc, argv));
+    exit(program(*__p___argc(), *__p___argv()));
 }

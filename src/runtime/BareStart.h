@@ -3,7 +3,7 @@
 // its main.
 #pragma once
 
-// Gets the arguments and exits with what `program` returns. msvcrt.dll sets itself up when it
-// is loaded; the arguments come from its own parser, the one its start-up code gives main,
-// and exit flushes the streams.
+// Gets the arguments and exits with what `program` returns. The Universal C Runtime sets
+// itself up when it is loaded; the arguments come from its own parser, the one its start-up
+// code gives main, and exit flushes the streams.
 [[noreturn]] void runBareProgram(int (*program)(int argc, char** argv));

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Checks the export tables of the MSVC-ABI DLLs: every public and protected member of the
 exported classes is there under MSVC's decoration, with its access and, on 32-bit, the
-__thiscall convention, and no name is in the Itanium form (_Z...) that g++ gives.
+__thiscall convention, and no name is in the Itanium form (_Z...) that g++ gives. Also checks
+that both DLLs import their C runtime as MSVC 2015 and later link it, from the Universal C
+Runtime's api-ms-win-crt-* sets, and nothing from msvcrt.dll.
 
   check_exports.py --readobj llvm-readobj --bits 32 ZORDll.dll TalUtil.dll
 
@@ -34,6 +36,10 @@ ZORDLL = [
     "IsFullEndDoubleButtonDown")] + [
     ("ZORInputDevice", name, "protected", 1) for name in ("CreateDevice", "InitKeyBoard", "InitMouse")
 ] + [("ZORInputDevice", "sm_pDevice", "protected-static-data", 1)]
+# Since 1.1: the class operators that keep the objects a host creates on the module's heap,
+# static and __cdecl (plain, nothrow, placement, aligned, aligned nothrow).
+ZORDLL += [(cls, operator, "static", 5) for cls in ("ZORObject", "ZORInputInit")
+           for operator in ("operator new", "operator delete")]
 TALUTIL = [("CKBManager", "CKBManager", "public", 1), ("CKBManager", "Refresh", "public", 1),
            ("CKBManager", "KeyState", "public", 2), ("CKBManager", "IsDown", "public", 1),
            ("CKBManager", "OnWindowMessage", "public", 1),
@@ -49,6 +55,10 @@ EXACT = {
     64: ["?DealMouse@ZORInputDevice@@QEAAJXZ", "?sm_pDevice@ZORInputDevice@@1PEAV1@EA",
          "?GetDevice@ZORInputDevice@@SAPEAV1@XZ", "??0ZORInputInit@@QEAA@XZ"],
 }
+EXACT[32] += ["??2ZORObject@@SAPAXI@Z", "??3ZORObject@@SAXPAX@Z", "??2ZORInputInit@@SAPAXI@Z",
+              "??3ZORInputInit@@SAXPAX@Z"]
+EXACT[64] += ["??2ZORObject@@SAPEAX_K@Z", "??3ZORObject@@SAXPEAX@Z",
+              "??2ZORInputInit@@SAPEAX_K@Z", "??3ZORInputInit@@SAXPEAX@Z"]
 
 # The decoration after "Class@@": access and kind, then (for members with a this pointer)
 # the const qualifier of this and the calling convention: __thiscall (E) on 32-bit; on 64-bit
@@ -63,6 +73,10 @@ def decoration(member, cls):
         return f"??1{cls}@@"
     if member == "operator=":
         return f"??4{cls}@@"
+    if member == "operator new":
+        return f"??2{cls}@@"
+    if member == "operator delete":
+        return f"??3{cls}@@"
     return f"?{member}@{cls}@@"
 
 
@@ -78,6 +92,16 @@ def exports(readobj, dll):
     out = subprocess.run([readobj, "--coff-exports", dll], stdout=subprocess.PIPE, text=True,
                          check=True, timeout=60).stdout
     return [name for name in re.findall(r"^\s*Name: (\S+)$", out, re.M)]
+
+
+def c_runtime_failures(readobj, dll):
+    out = subprocess.run([readobj, "--coff-imports", dll], stdout=subprocess.PIPE, text=True,
+                         check=True, timeout=60).stdout
+    imported = [name.lower() for name in re.findall(r"^\s*Name: (\S+\.dll)$", out, re.M)]
+    failures = [f"{dll}: imports {name}" for name in imported if name.startswith("msvcr")]
+    if not any(name.startswith("api-ms-win-crt-") for name in imported):
+        failures.append(f"{dll}: no import from the Universal C Runtime: {imported}")
+    return failures
 
 
 def check_dll(names, members, bits, dll):
@@ -108,11 +132,13 @@ def main():
     failures += [f"ZORDll.dll: no virtual table of {cls}" for cls in VFTABLES
                  if f"??_7{cls}@@6B@" not in module]
     failures += [f"ZORDll.dll: no {name}" for name in EXACT[args.bits] if name not in module]
+    failures += c_runtime_failures(args.readobj, args.zordll)
+    failures += c_runtime_failures(args.readobj, args.talutil)
     for failure in failures:
         print("FAIL " + failure)
     if not failures:
         print(f"exports as expected ({args.bits}-bit): {len(module)} names in ZORDll.dll, "
-              f"{len(talutil)} in TalUtil.dll, none in the Itanium form")
+              f"{len(talutil)} in TalUtil.dll, none in the Itanium form; C runtime: the UCRT")
     return 1 if failures else 0
 
 

@@ -202,10 +202,20 @@ class Desktop:
             done.write("wineboot -i and ShowCrashDialog=0 done\n")
 
     def run(self, args, timeout, check=True):
-        """Runs a short command on the desktop and returns its standard output. Output goes
-        through files, not pipes: a Wine program starts services that outlive it and would
-        hold a pipe open until the timeout."""
+        """Runs a short command on the desktop and returns its standard output."""
+        returncode, output, errors = self.capture(args, timeout)
+        if check and returncode != 0:
+            raise SetupError(f"{' '.join(args)} failed ({returncode}): {errors[-500:]}")
+        return output
+
+    def capture(self, args, timeout, winedebug=None):
+        """Runs a short command on the desktop, with Wine's messages of the WINEDEBUG channels
+        `winedebug` when given; returns its exit status, standard output and standard error.
+        Output goes through files, not pipes: a Wine program starts services that outlive it
+        and would hold a pipe open until the timeout."""
         env = self.env if self.env is not None else dict(os.environ, DISPLAY=self.display)
+        if winedebug:
+            env = dict(env, WINEDEBUG=winedebug)
         with tempfile.TemporaryFile("w+") as out, tempfile.TemporaryFile("w+") as err:
             try:
                 result = subprocess.run(args, env=env, timeout=timeout, stdin=subprocess.DEVNULL,
@@ -213,10 +223,7 @@ class Desktop:
                                         preexec_fn=_die_with_parent)
             except subprocess.TimeoutExpired:
                 raise SetupError(f"{' '.join(args)} took more than {timeout:.0f} s")
-            output, errors = _read_back(out), _read_back(err)
-        if check and result.returncode != 0:
-            raise SetupError(f"{' '.join(args)} failed ({result.returncode}): {errors[-500:]}")
-        return output
+            return result.returncode, _read_back(out), _read_back(err)
 
     def _log(self, name):
         """A log file in the log directory, closed by stop()."""

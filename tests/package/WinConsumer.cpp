@@ -49,6 +49,11 @@ int fail(const char* what) {
 int main() {
     if (!consumer::versionMatches(ZORDLL_PACKAGE_VERSION) || !consumer::sinkTableAsCalled())
         return 1;
+#ifdef ZORDLL_PACKAGE_MODULE
+    if (!::GetModuleHandleA(ZORDLL_PACKAGE_MODULE))
+        return fail("the build's configuration of the module, " ZORDLL_PACKAGE_MODULE
+                    ", is not loaded");
+#endif
     const HINSTANCE instance = ::GetModuleHandleA(nullptr);
     const HWND window = createWindow(instance);
     if (!window)

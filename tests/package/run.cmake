@@ -11,7 +11,10 @@
 # Optional: CONSUMER_DIR, another consumer project, built with CMake only; OTHER_ABI_TOOLCHAIN,
 # a toolchain file of the other C++ ABI. With ARCHIVE also: its SHA-256 list is right, every
 # DLL has its import library, and BUILD_DIR, when given, is the tree the archive was made
-# from: every PDB it made for a shipped program or DLL is in the archive.
+# from: every PDB it made for a shipped program or DLL is in the archive. The Windows
+# packages also hold the Debug libraries, which the consumer's Debug build links, without a
+# warning, and runs with; SYMBOLIZE (a command, separated by "|"), when given, checks the
+# installed DLLs' debug information.
 include(${CMAKE_CURRENT_LIST_DIR}/PackageFiles.cmake)
 
 function(run)
@@ -81,6 +84,30 @@ if(TOOLCHAIN_FILE)
 else()
   run_program(${WORK_DIR}/build/consumer)
   run(${WORK_DIR}/build/recording_consumer ${WORK_DIR}/recorded.session)
+endif()
+
+# The Windows package's Debug configuration: a host's Debug build links the Debug DLLs, with
+# no warning from the compiler or the linker, and runs; the DLLs' debug information names
+# the source of their code.
+if(TOOLCHAIN_FILE)
+  foreach(installed bin/ZORDlld.dll bin/TalUtild.dll)
+    if(NOT EXISTS ${prefix}/${installed})
+      message(FATAL_ERROR "not installed: ${installed}")
+    endif()
+  endforeach()
+  set(debug_args ${configure_args} -DCMAKE_BUILD_TYPE=Debug)
+  run(${CMAKE_COMMAND} -S ${consumer_source} -B ${WORK_DIR}/build-debug ${debug_args})
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR}/build-debug
+                  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT result EQUAL 0 OR out MATCHES "[Ww]arning")
+    message(FATAL_ERROR "the Debug consumer's build (${result}) failed or warned:\n${out}")
+  endif()
+  run_program(${WORK_DIR}/build-debug/consumer.exe)
+  if(SYMBOLIZE)
+    string(REPLACE "|" ";" symbolize "${SYMBOLIZE}")
+    file(GLOB installed_dlls ${prefix}/bin/ZORDll*.dll)
+    run(${symbolize} --work ${WORK_DIR}/symbolize ${installed_dlls})
+  endif()
 endif()
 
 # pkg-config alone, as a build without CMake uses it: only the package's own files.

@@ -59,7 +59,8 @@ void CKBManager::Refresh() {
         presentKeys(m_KeyState, kModifierKeys, step);
 }
 
-void CKBManager::OnWindowMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+void CKBManager::OnWindowMessage(void* handle, UINT msg, WPARAM wParam, LPARAM lParam) {
+    const HWND hWnd = static_cast<HWND>(handle);
     talutil::Feed* feed = talutil::findFeed(this);
     if (!feed) {
         // A window's last message does not start the mode it would end at once.

@@ -1,7 +1,7 @@
-// A minimal MSVC-ABI host of the installed package: the records' defaults, the current
-// device, Init's answer to a record without an instance handle, which fails before
-// DirectInput is asked for anything, and the keyboard manager's message-fed mode, which a
-// message without a window does not start.
+// A minimal MSVC-ABI host of the installed package: the configuration's DLL, the records'
+// defaults, the current device, Init's answer to a record without an instance handle, which
+// fails before DirectInput is asked for anything, and the keyboard manager's message-fed mode,
+// which a message without a window does not start.
 #include <TalUtil/KBManager.h>
 #include <ZORDll/ZORInput.h>
 
@@ -10,6 +10,9 @@
 namespace {
 
 int check() {
+    // The configuration's own DLL: ZORDlld.dll in a Debug build.
+    if (!GetModuleHandleA(ZORDLL_PACKAGE_MODULE))
+        return 5;
     ZORInputInit init;
     if (init.dwVersion != 100 || init.dwCoopLevel != 6 || init.hInstance || init.pSink)
         return 1;
