@@ -14,11 +14,31 @@
 // reads it while the release is being delivered and writes the poll with a tick that gives
 // the same single or double click on replay. Start recording before the first click: a
 // release is timed against the previous one, which a replay of the file does not see.
+//
+// The text goes into a mapping of the file, which the system owns once it is written: a host
+// that crashes, is killed or exits without Close loses none of the polls Record wrote. Such a
+// file ends in NUL bytes, which the replay reads as the end of the session.
 #pragma once
 
 #include <ZORDll/ZORInput.h>
 
-#include <stdio.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h> // included by earlier versions; hosts may rely on it
+
+namespace zordll {
+
+// The recorder's file, mapped into memory one window at a time (src/recorder/MappedFile.h).
+struct MappedFile {
+    bool open;
+    intptr_t handle;              // the platform's handle of the open file
+    char* view;                   // the mapped window, null while none is mapped
+    unsigned long long viewStart; // the file offset of view[0]
+    size_t viewSize;
+    unsigned long long length; // the text written so far
+};
+
+} // namespace zordll
 
 class ZORRecorder {
 public:
@@ -36,13 +56,15 @@ public:
     // recording already open is closed first. keys may be null, as for the device.
     bool Open(const char* path, const ZORInputDevice* device, const CKBManager* keys);
     // Writes the poll that just ended; call once per frame, after DealMouse. Writes what
-    // changed since the previous poll, then "poll". False when nothing is open or the write
-    // failed (Error()).
+    // changed since the previous poll, then "poll". Once it returns the poll is in the file,
+    // whatever happens to the process. False when nothing is open or the write failed
+    // (Error()).
     bool Record();
-    // Ends the recording; false when the file could not be written completely.
+    // Ends the recording and cuts the file to the text written; false when the file could not
+    // be written completely.
     bool Close();
 
-    bool IsOpen() const { return m_file != 0; }
+    bool IsOpen() const { return m_file.open; }
     // Polls written and events delivered since Open.
     unsigned long Polls() const { return m_polls; }
     unsigned long Events() const { return m_events; }
@@ -72,26 +94,28 @@ private:
     ZORRecorder(const ZORRecorder&);
     ZORRecorder& operator=(const ZORRecorder&);
 
+    class Text;
+
     void Deliver(unsigned int code, int value, unsigned int modifiers);
     DWORD PollTick();
     bool ReplaysAlike(DWORD tick) const;
-    void WriteTick(DWORD tick);
-    void WriteCursor(const POINT& cursor);
-    void WriteVirtualKeys(const unsigned char* keys);
-    void WriteScanCodes(const char* state);
-    void Fail();
+    void WriteTick(Text& out, DWORD tick);
+    void WriteCursor(Text& out, const POINT& cursor);
+    void WriteVirtualKeys(Text& out, const unsigned char* keys);
+    void WriteScanCodes(Text& out, const char* state);
+    void Fail(int error);
 
     ForwardingSink m_sink;
     ZORInputSink* m_hostSink;
     const ZORInputDevice* m_device;
     const CKBManager* m_keys;
-    FILE* m_file;
+    zordll::MappedFile m_file;
     DWORD m_doubleClickTime;
     bool m_started; // a poll has been written
     DWORD m_tick;   // the tick written with the last poll
     POINT m_cursor;
     unsigned char m_virtualKeys[256];
-    bool m_scanDown[256];
+    char m_scanState[256]; // the keyboard state as last written
     Release m_left, m_right;
     unsigned long m_polls, m_events;
     int m_error;

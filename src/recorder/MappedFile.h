@@ -1,0 +1,39 @@
+// The recorder's file, written through a mapping into memory: a byte written into the
+// mapping belongs to the system at once, so it reaches the file even when the process is
+// killed or crashes right after. The file is mapped one window at a time and grows, with
+// zeros, a window ahead of the text; closing cuts it to the text. One implementation per
+// platform (MappedFileWin32.cpp, MappedFilePosix.cpp), chosen by the build.
+#pragma once
+
+#include <ZORDll/ZORRecorder.h>
+
+namespace zordll {
+
+// The most a caller may reserve at once.
+constexpr size_t kMaxReserve = 64 * 1024;
+
+// Opens path for writing, created or emptied, with nothing mapped yet; 0 or the errno of the
+// failure.
+int openMappedFile(MappedFile& file, const char* path);
+
+// Where `size` bytes (at most kMaxReserve) can be written right after the text: in the
+// mapped window, which moves on (and the file grows) when they do not fit. Null, with
+// `error` set to an errno value, when that fails.
+char* reserveText(MappedFile& file, size_t size, int& error);
+
+// The first `size` reserved bytes have been written and belong to the text.
+inline void commitText(MappedFile& file, size_t size) {
+    file.length += size;
+}
+
+// Unmaps the window, cuts the file to the text and closes it; 0 or the errno of the first
+// failure. The file counts as closed afterwards in any case.
+int closeMappedFile(MappedFile& file);
+
+// What the platform's part does. mapWindow maps `size` bytes from file offset `start` (a
+// multiple of kWindowAlignment), making the file at least that long, after unmapping the
+// window mapped before.
+constexpr unsigned long long kWindowAlignment = 64 * 1024;
+int mapWindow(MappedFile& file, unsigned long long start, size_t size);
+
+} // namespace zordll
