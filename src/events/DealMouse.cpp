@@ -102,7 +102,11 @@ const BYTE* ZORInputDevice::RefreshKeyArray() {
     return reinterpret_cast<const BYTE*>(m_pKBManager);
 }
 
-long ZORInputDevice::DealMouse() {
+// flatten compiles the steps DealMouse calls (the mouse read, the key array's refresh, the
+// modifiers and the button steps) into it: after each platform call the module's code goes
+// on in the same function, instead of in small pieces of several functions, each of which the
+// platform call before it has pushed out of the caches.
+[[gnu::flatten]] long ZORInputDevice::DealMouse() {
     if (!m_pSink)
         return 1;
     const POINT old = m_ptCursor;
