@@ -99,24 +99,29 @@ private:
     void Deliver(unsigned int code, int value, unsigned int modifiers);
     DWORD PollTick();
     bool ReplaysAlike(DWORD tick) const;
+    void PrefetchPoll(const char* at) const;
     void WriteTick(Text& out, DWORD tick);
-    void WriteCursor(Text& out, const POINT& cursor);
-    void WriteVirtualKeys(Text& out, const unsigned char* keys);
-    void WriteScanCodes(Text& out, const char* state);
+    void WriteCursor(Text& out);
+    void WriteVirtualKeys(Text& out);
+    void WriteScanCodes(Text& out);
     void Fail(int error);
 
+    // What a poll reads and writes comes first, close together: Record runs right after the
+    // frame's platform calls, which leave little of it in the caches.
+    zordll::MappedFile m_file;
+    const ZORInputDevice* m_device;
+    const POINT* m_deviceCursor;     // the device's record (GetCursorPos)
+    const char* m_deviceScanCodes;   // the device's keyboard state (GetKeyStatePtr)
+    const unsigned char* m_keyArray; // the keyboard manager's array, or m_virtualKeys
+    bool m_started;                  // a poll has been written
+    DWORD m_tick;                    // the tick written with the last poll
+    POINT m_cursor;                  // the cursor written last
+    int m_error;
+    unsigned long m_polls, m_events;
+    Release m_left, m_right;
+    DWORD m_doubleClickTime;
+    unsigned char m_scanDown[32];     // bit k of byte j: scan code 8j + k written as down
+    unsigned char m_virtualKeys[256]; // the virtual-key bytes written last
     ForwardingSink m_sink;
     ZORInputSink* m_hostSink;
-    const ZORInputDevice* m_device;
-    const CKBManager* m_keys;
-    zordll::MappedFile m_file;
-    DWORD m_doubleClickTime;
-    bool m_started; // a poll has been written
-    DWORD m_tick;   // the tick written with the last poll
-    POINT m_cursor;
-    unsigned char m_virtualKeys[256];
-    char m_scanState[256]; // the keyboard state as last written
-    Release m_left, m_right;
-    unsigned long m_polls, m_events;
-    int m_error;
 };

@@ -5,6 +5,7 @@
 #include <TalUtil/KBManager.h>
 
 #include <errno.h>
+#include <stdint.h>
 #include <string.h>
 
 namespace {
@@ -14,6 +15,54 @@ namespace {
 constexpr size_t kMaxPollText = 16 + 31 + 255 * 13 + 255 * 14 + 18 + 5;
 constexpr size_t kMaxHeaderText = 128;
 static_assert(kMaxPollText <= zordll::kMaxReserve, "a poll fits one reservation");
+
+#if defined(__BYTE_ORDER__)
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "downBits numbers the bytes of a word");
+#endif
+
+// Hints to the processor that a line will be read, or written, soon.
+void prefetch(const void* address) {
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
+}
+
+void prefetchForWrite(const void* address) {
+#if defined(__GNUC__)
+    __builtin_prefetch(address, 1);
+#else
+    (void)address;
+#endif
+}
+
+uint64_t wordAt(const void* bytes, size_t index) {
+    uint64_t word;
+    memcpy(&word, static_cast<const unsigned char*>(bytes) + 8 * index, sizeof word);
+    return word;
+}
+
+// Whether two 256-byte arrays differ. Compared here a word at a time rather than with the C
+// library's memcmp, whose code would be one more thing Record fetches with cold caches.
+bool differ(const void* a, const void* b) {
+    uint64_t difference = 0;
+    for (size_t i = 0; i < 32; ++i)
+        difference |= wordAt(a, i) ^ wordAt(b, i);
+    return difference != 0;
+}
+
+// The down bits (0x80) of 256 scan-code bytes, bit k of byte j for code 8j + k: one
+// multiplication gathers the eight high bits of a word into its top byte, without carries.
+void downBits(const char* state, unsigned char bits[32]) {
+    for (size_t j = 0; j < 32; ++j)
+        bits[j] = static_cast<unsigned char>(
+            ((wordAt(state, j) & 0x8080808080808080ull) * 0x0002040810204081ull) >> 56);
+}
+
+bool isDown(const unsigned char bits[32], int code) {
+    return (bits[code / 8] >> (code % 8) & 1) != 0;
+}
 
 } // namespace
 
@@ -67,13 +116,14 @@ private:
 };
 
 ZORRecorder::ZORRecorder(ZORInputSink* hostSink)
-    : m_sink(*this), m_hostSink(hostSink), m_device(0), m_keys(0), m_file(), m_doubleClickTime(0),
-      m_started(false), m_tick(0), m_polls(0), m_events(0), m_error(0) {
+    : m_file(), m_device(0), m_deviceCursor(0), m_deviceScanCodes(0), m_keyArray(0),
+      m_started(false), m_tick(0), m_error(0), m_polls(0), m_events(0), m_doubleClickTime(0),
+      m_sink(*this), m_hostSink(hostSink) {
     m_cursor.x = m_cursor.y = 0;
-    memset(m_virtualKeys, 0, sizeof m_virtualKeys);
-    memset(m_scanState, 0, sizeof m_scanState);
     memset(&m_left, 0, sizeof m_left);
     memset(&m_right, 0, sizeof m_right);
+    memset(m_scanDown, 0, sizeof m_scanDown);
+    memset(m_virtualKeys, 0, sizeof m_virtualKeys);
 }
 
 ZORRecorder::~ZORRecorder() {
@@ -91,13 +141,16 @@ bool ZORRecorder::Open(const char* path, const ZORInputDevice* device, const CKB
         m_error = error;
         return false;
     }
+    // The device's records and the manager's array stay where they are for their lifetimes.
     m_device = device;
-    m_keys = keys;
+    m_deviceCursor = device->GetCursorPos();
+    m_deviceScanCodes = device->GetKeyStatePtr();
+    m_keyArray = keys ? keys->KeyState() : m_virtualKeys;
     m_doubleClickTime = ::GetDoubleClickTime();
     m_started = false;
     m_cursor.x = m_cursor.y = 0;
     memset(m_virtualKeys, 0, sizeof m_virtualKeys);
-    memset(m_scanState, 0, sizeof m_scanState);
+    memset(m_scanDown, 0, sizeof m_scanDown);
     memset(&m_left, 0, sizeof m_left);
     memset(&m_right, 0, sizeof m_right);
     m_polls = m_events = 0;
@@ -125,10 +178,11 @@ bool ZORRecorder::Record() {
         return false;
     }
     Text out(at);
+    PrefetchPoll(at);
     WriteTick(out, PollTick());
-    WriteCursor(out, *m_device->GetCursorPos());
-    WriteVirtualKeys(out, m_keys ? m_keys->KeyState() : m_virtualKeys);
-    WriteScanCodes(out, m_device->GetKeyStatePtr());
+    WriteCursor(out);
+    WriteVirtualKeys(out);
+    WriteScanCodes(out);
     ZORMousePos mouse;
     m_device->GetMousePos(&mouse);
     if (mouse.z != 0)
@@ -137,6 +191,19 @@ bool ZORRecorder::Record() {
     zordll::commitText(m_file, out.length());
     ++m_polls;
     return m_error == 0;
+}
+
+// Record runs right after the frame's platform calls, with most of what it reads and writes
+// out of the caches and its pages out of the TLB. Asking for all of it at once lets those
+// misses overlap, and with the tick count's platform call, instead of coming one by one.
+void ZORRecorder::PrefetchPoll(const char* at) const {
+    prefetchForWrite(at);
+    prefetch(m_deviceCursor);
+    prefetch(this + 1); // the end of the fields Record uses
+    for (size_t line = 0; line < 256; line += 64) {
+        prefetch(m_deviceScanCodes + line);
+        prefetch(m_virtualKeys + line);
+    }
 }
 
 bool ZORRecorder::Close() {
@@ -162,7 +229,8 @@ void ZORRecorder::WriteTick(Text& out, DWORD tick) {
     m_tick = tick;
 }
 
-void ZORRecorder::WriteCursor(Text& out, const POINT& cursor) {
+void ZORRecorder::WriteCursor(Text& out) {
+    const POINT cursor = *m_deviceCursor;
     if (cursor.x == m_cursor.x && cursor.y == m_cursor.y)
         return;
     out << "cursor " << static_cast<long>(cursor.x) << " " << static_cast<long>(cursor.y) << "\n";
@@ -170,8 +238,9 @@ void ZORRecorder::WriteCursor(Text& out, const POINT& cursor) {
 }
 
 // The exact bytes, toggle bits included; "down" and "up" where a byte says just that.
-void ZORRecorder::WriteVirtualKeys(Text& out, const unsigned char* keys) {
-    if (memcmp(keys + 1, m_virtualKeys + 1, 255) == 0)
+void ZORRecorder::WriteVirtualKeys(Text& out) {
+    const unsigned char* keys = m_keyArray;
+    if (!differ(keys, m_virtualKeys))
         return;
     for (int vk = 1; vk < 256; ++vk) {
         const unsigned char byte = keys[vk];
@@ -185,20 +254,21 @@ void ZORRecorder::WriteVirtualKeys(Text& out, const unsigned char* keys) {
             out.hex(static_cast<unsigned char>(vk)) << " ";
             out.hex(byte) << "\n";
         }
-        m_virtualKeys[vk] = byte;
     }
+    memcpy(m_virtualKeys, keys, sizeof m_virtualKeys);
 }
 
 // A scan code is down when its byte has bit 0x80 set.
-void ZORRecorder::WriteScanCodes(Text& out, const char* state) {
-    if (memcmp(state + 1, m_scanState + 1, 255) == 0)
+void ZORRecorder::WriteScanCodes(Text& out) {
+    unsigned char down[32];
+    downBits(m_deviceScanCodes, down);
+    if (memcmp(down, m_scanDown, sizeof down) == 0)
         return;
     for (int code = 1; code < 256; ++code) {
-        const bool down = (state[code] & 0x80) != 0;
-        if (down != ((m_scanState[code] & 0x80) != 0)) {
-            out << (down ? "key down " : "key up ");
-            out.hex(static_cast<unsigned char>(code)) << "\n";
-        }
-        m_scanState[code] = state[code];
+        if (isDown(down, code) == isDown(m_scanDown, code))
+            continue;
+        out << (isDown(down, code) ? "key down " : "key up ");
+        out.hex(static_cast<unsigned char>(code)) << "\n";
     }
+    memcpy(m_scanDown, down, sizeof down);
 }

@@ -1,0 +1,80 @@
+#include "BenchReport.h"
+
+#include "BenchFrames.h"
+#include "Stats.h"
+
+#include <stdio.h>
+
+namespace bench {
+
+namespace {
+
+// Two frames compared iteration by iteration.
+struct Pair {
+    Frame top, bottom;
+};
+
+// The ratio top/bottom: how much longer one frame takes than the other.
+constexpr Pair kRatios[] = {
+    {kModule, kRaw}, {kRecorded, kRaw}, {kNull, kRaw}, {kRecorded, kModule}};
+
+void printRatio(const Pair& pair, const long long* ticks, long n, double* scratch) {
+    const long long* top = ticks + pair.top * n;
+    const long long* bottom = ticks + pair.bottom * n;
+    long pairs = 0;
+    for (long i = 0; i < n; ++i)
+        if (bottom[i] > 0)
+            scratch[pairs++] = static_cast<double>(top[i]) / static_cast<double>(bottom[i]);
+    const Spread s = spreadOf(scratch, static_cast<size_t>(pairs));
+    const Interval ci = medianInterval95(scratch, static_cast<size_t>(pairs));
+    printf("%s/%-15s %.5f  95%% interval %.5f-%.5f  (%ld pairs)\n", kFrameNames[pair.top],
+           kFrameNames[pair.bottom], s.median, ci.low, ci.high, pairs);
+}
+
+// The median of n counts of cycles with its 95% interval, also in nanoseconds; sorts them.
+void printCycles(const char* name, double* values, long n, double cyclesPerUs) {
+    const Spread s = spreadOf(values, static_cast<size_t>(n));
+    const Interval ci = medianInterval95(values, static_cast<size_t>(n));
+    const double nsPerCycle = 1000 / cyclesPerUs;
+    printf("%-22s %.0f cycles  95%% interval %.0f to %.0f  = %.1f ns (%.1f to %.1f)\n", name,
+           s.median, ci.low, ci.high, s.median * nsPerCycle, ci.low * nsPerCycle,
+           ci.high * nsPerCycle);
+}
+
+// The difference top - bottom: what one frame costs beyond the other.
+void printDifference(const Pair& pair, const long long* ticks, long n, double cyclesPerUs,
+                     double* scratch) {
+    const long long* top = ticks + pair.top * n;
+    const long long* bottom = ticks + pair.bottom * n;
+    for (long i = 0; i < n; ++i)
+        scratch[i] = static_cast<double>(top[i] - bottom[i]);
+    char name[32];
+    snprintf(name, sizeof name, "%s-%s", kFrameNames[pair.top], kFrameNames[pair.bottom]);
+    printCycles(name, scratch, n, cyclesPerUs);
+}
+
+} // namespace
+
+void printTimes(const char* name, const long long* ticks, long n, double cyclesPerUs,
+                double* scratch) {
+    for (long i = 0; i < n; ++i)
+        scratch[i] = static_cast<double>(ticks[i]) / cyclesPerUs;
+    const Spread s = spreadOf(scratch, static_cast<size_t>(n));
+    printf("%-24s %9.3f %9.3f %9.3f\n", name, s.median, s.p25, s.p75);
+}
+
+void reportFrames(const long long* ticks, long n, double cyclesPerUs, double* scratch) {
+    printf("frame                       median       p25       p75  (microseconds)\n");
+    for (int frame = 0; frame < kFrames; ++frame)
+        printTimes(kFrameNames[frame], ticks + frame * n, n, cyclesPerUs, scratch);
+    for (const Pair& pair : kRatios)
+        printRatio(pair, ticks, n, scratch);
+    for (const Pair& pair : kRatios)
+        printDifference(pair, ticks, n, cyclesPerUs, scratch);
+    const long long* record = ticks + kFrames * n;
+    for (long i = 0; i < n; ++i)
+        scratch[i] = static_cast<double>(record[i]);
+    printCycles("Record alone", scratch, n, cyclesPerUs);
+}
+
+} // namespace bench
