@@ -108,13 +108,17 @@ def print_requests(per_frame):
 
 
 RATIO = re.compile(r"^(\w+/\w+) +([0-9.]+) +95% interval ([0-9.]+)-([0-9.]+)", re.M)
-DIFFERENCE = re.compile(r"^(\w+-\w+|Record alone) +(-?[0-9]+) cycles .* = (-?[0-9.]+) ns", re.M)
+OWN_RATIO = re.compile(r"^(\w+/\w+ by own cycles) ([0-9.]+)$", re.M)
+CYCLES = re.compile(r"^((?:own )?\w+-\w+|own \w+|Record alone) +(-?[0-9]+) cycles .* = "
+                    r"(-?[0-9.]+) ns", re.M)
 
 
 def figures(output):
-    """A round's medians: the paired ratios, and the paired differences in nanoseconds."""
+    """A round's medians: the paired ratios, and the cycles (paired differences, own cycles,
+    Record alone) in nanoseconds."""
     found = {name: float(median) for name, median, _, _ in RATIO.findall(output)}
-    found.update((name, float(ns)) for name, _, ns in DIFFERENCE.findall(output))
+    found.update((name, float(ratio)) for name, ratio in OWN_RATIO.findall(output))
+    found.update((name, float(ns)) for name, _, ns in CYCLES.findall(output))
     return found
 
 
@@ -138,17 +142,22 @@ def median_interval(values):
 
 # What the summary shows: the name in the output, the name in the summary, the format.
 SUMMARY_ROWS = [("module/raw", "module/raw", "{:.5f}"),
-                ("module-raw", "module's cost (ns)", "{:.1f}"),
-                ("recorded/module", "recorder (recorded/module)", "{:.5f}"),
-                ("recorded-module", "recorder's cost (ns)", "{:.1f}"),
+                ("module-raw", "module's cost, frames (ns)", "{:.1f}"),
+                ("own module-raw", "module's own cost (ns)", "{:.1f}"),
+                ("module/raw by own cycles", "module/raw by own cycles", "{:.5f}"),
+                ("recorded/module", "recorded/module", "{:.5f}"),
+                ("recorded-module", "recorder's cost, frames (ns)", "{:.1f}"),
+                ("own recorded-module", "recorder's own cost (ns)", "{:.1f}"),
                 ("Record alone", "Record alone (ns)", "{:.1f}"),
-                ("recorded/raw", "recorded/raw", "{:.5f}"),
+                ("recorded/module by own cycles", "recorded/module by own cycles", "{:.5f}"),
                 ("null/raw", "null/raw", "{:.5f}"),
-                ("null-raw", "null's cost (ns)", "{:.1f}")]
+                ("own null-raw", "null's own cost (ns)", "{:.1f}")]
 
 # The targets: the module at most 1.001 of the raw frame, the recorder at most 0.1% of a
 # frame, the null control within 1% of 1.
-TARGETS = {"module/raw": lambda m: m <= 1.001, "recorded/module": lambda m: m <= 1.001,
+TARGETS = {"module/raw": lambda m: m <= 1.001, "module/raw by own cycles": lambda m: m <= 1.001,
+           "recorded/module": lambda m: m <= 1.001,
+           "recorded/module by own cycles": lambda m: m <= 1.001,
            "null/raw": lambda m: abs(m - 1) <= 0.01}
 
 

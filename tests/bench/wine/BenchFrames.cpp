@@ -1,6 +1,7 @@
 #include "BenchFrames.h"
 
 #include "BenchWindow.h"
+#include "PlatformStamps.h"
 
 namespace bench {
 
@@ -84,11 +85,14 @@ void timeFrames(Bench& b, long iterations, long long* ticks) {
         int order[kFrames];
         orderOf(i % kOrders, order);
         for (const int frame : order) {
+            takePlatformCycles();
             const long long start = cycles();
             runFrame(b, frame);
-            ticks[frame * iterations + i] = cycles() - start;
+            const long long spent = cycles() - start;
+            ticks[frame * iterations + i] = spent;
+            ticks[ownRow(frame) * iterations + i] = spent - takePlatformCycles();
         }
-        ticks[kFrames * iterations + i] = b.recordCycles;
+        ticks[kRecordRow * iterations + i] = b.recordCycles;
     }
 }
 

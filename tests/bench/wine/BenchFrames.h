@@ -50,10 +50,17 @@ inline long long cycles() {
 
 void runFrame(Bench& b, int frame);
 
+// The rows of cycles timeFrames fills, `iterations` values each: each frame's time, the
+// recorded frame's Record alone, and each frame's own time, outside the platform calls.
+constexpr int kRecordRow = kFrames;
+constexpr int ownRow(int frame) {
+    return kFrames + 1 + frame;
+}
+constexpr int kRows = 2 * kFrames + 1;
+
 // Times every frame once in each iteration, after the window's messages, in an order that
-// goes through all 24 orders of the four frames in turn: ticks[frame * iterations + i] is
-// the cycles of that frame in iteration i, ticks[kFrames * iterations + i] those of the
-// recorded frame's Record alone.
+// goes through all 24 orders of the four frames in turn: ticks[row * iterations + i] is the
+// row's cycles in iteration i.
 void timeFrames(Bench& b, long iterations, long long* ticks);
 
 } // namespace bench

@@ -53,6 +53,42 @@ void printDifference(const Pair& pair, const long long* ticks, long n, double cy
     printCycles(name, scratch, n, cyclesPerUs);
 }
 
+// The median cycles of a frame.
+double medianCycles(const long long* ticks, long n, double* scratch) {
+    for (long i = 0; i < n; ++i)
+        scratch[i] = static_cast<double>(ticks[i]);
+    return spreadOf(scratch, static_cast<size_t>(n)).median;
+}
+
+// Each frame's own cycles, outside the platform calls, and their paired differences; and
+// the ratios of the frames that these differences make: what the module's own extra cycles
+// add to the raw frame, and the recorder's to the module's.
+void printOwn(const long long* ticks, long n, double cyclesPerUs, double* scratch) {
+    char name[32];
+    for (int frame = 0; frame < kFrames; ++frame) {
+        const long long* own = ticks + ownRow(frame) * n;
+        for (long i = 0; i < n; ++i)
+            scratch[i] = static_cast<double>(own[i]);
+        snprintf(name, sizeof name, "own %s", kFrameNames[frame]);
+        printCycles(name, scratch, n, cyclesPerUs);
+    }
+    double extra[sizeof kRatios / sizeof *kRatios];
+    for (size_t r = 0; r < sizeof kRatios / sizeof *kRatios; ++r) {
+        const long long* top = ticks + ownRow(kRatios[r].top) * n;
+        const long long* bottom = ticks + ownRow(kRatios[r].bottom) * n;
+        for (long i = 0; i < n; ++i)
+            scratch[i] = static_cast<double>(top[i] - bottom[i]);
+        snprintf(name, sizeof name, "own %s-%s", kFrameNames[kRatios[r].top],
+                 kFrameNames[kRatios[r].bottom]);
+        extra[r] = spreadOf(scratch, static_cast<size_t>(n)).median;
+        printCycles(name, scratch, n, cyclesPerUs);
+    }
+    for (size_t r = 0; r < sizeof kRatios / sizeof *kRatios; ++r)
+        printf("%s/%s by own cycles %.5f\n", kFrameNames[kRatios[r].top],
+               kFrameNames[kRatios[r].bottom],
+               1 + extra[r] / medianCycles(ticks + kRatios[r].bottom * n, n, scratch));
+}
+
 } // namespace
 
 void printTimes(const char* name, const long long* ticks, long n, double cyclesPerUs,
@@ -71,10 +107,11 @@ void reportFrames(const long long* ticks, long n, double cyclesPerUs, double* sc
         printRatio(pair, ticks, n, scratch);
     for (const Pair& pair : kRatios)
         printDifference(pair, ticks, n, cyclesPerUs, scratch);
-    const long long* record = ticks + kFrames * n;
+    const long long* record = ticks + kRecordRow * n;
     for (long i = 0; i < n; ++i)
         scratch[i] = static_cast<double>(record[i]);
     printCycles("Record alone", scratch, n, cyclesPerUs);
+    printOwn(ticks, n, cyclesPerUs, scratch);
 }
 
 } // namespace bench

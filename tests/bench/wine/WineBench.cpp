@@ -12,8 +12,10 @@
 // second raw frame on devices of its own, the null control. It prints each frame's median
 // with its quartiles in microseconds, the medians of the paired ratios module/raw,
 // recorded/raw, null/raw and recorded/module and of the paired differences in cycles and
-// nanoseconds, each with its 95% interval, the cycles of Record alone, and the failed reads;
-// with --calls also the raw frame's calls timed one at a time. --only runs N frames of one
+// nanoseconds, each with its 95% interval, the cycles of Record alone, each frame's own cycles
+// (outside the platform calls, which are timed through wrappers: PlatformStamps.h) and
+// their paired differences, and the failed reads; with --calls also the raw frame's calls
+// timed one at a time. --only runs N frames of one
 // kind untimed (none: the message pump of the loop alone), for counting the wineserver
 // requests a frame makes.
 #include "WineBench.h"
@@ -21,6 +23,7 @@
 #include "BenchFrames.h"
 #include "BenchReport.h"
 #include "BenchWindow.h"
+#include "PlatformStamps.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -152,7 +155,7 @@ int measure(Bench& b, const Options& o) {
     }
     b.module.failures = b.recorded.failures = b.raw.failedReads = b.null.failedReads = 0;
     b.module.sink.events = 0;
-    const size_t count = (bench::kFrames + 1) * static_cast<size_t>(o.iterations);
+    const size_t count = bench::kRows * static_cast<size_t>(o.iterations);
     long long* ticks = static_cast<long long*>(malloc(sizeof(long long) * count));
     if (!ticks) {
         fprintf(stderr, "out of memory\n");
@@ -203,6 +206,9 @@ int bench::runBench(int argc, char** argv) {
     int status = 0;
     if (!bench::openBench(b, instance, window, options.recording)) {
         fprintf(stderr, "the devices or the recording could not be opened\n");
+        status = 1;
+    } else if (!bench::stampPlatformCalls(b.raw.keyboard, b.raw.mouse)) {
+        fprintf(stderr, "the platform calls cannot be timed\n");
         status = 1;
     } else if (options.only) {
         runOnly(b, options);
