@@ -1,7 +1,6 @@
 #include "BenchFrames.h"
 
 #include "BenchWindow.h"
-#include "PlatformStamps.h"
 
 namespace bench {
 
@@ -85,12 +84,17 @@ void timeFrames(Bench& b, long iterations, long long* ticks) {
         int order[kFrames];
         orderOf(i % kOrders, order);
         for (const int frame : order) {
-            takePlatformCycles();
             const long long start = cycles();
+            startFrame(start);
             runFrame(b, frame);
-            const long long spent = cycles() - start;
-            ticks[frame * iterations + i] = spent;
-            ticks[ownRow(frame) * iterations + i] = spent - takePlatformCycles();
+            const long long end = cycles();
+            Pieces pieces;
+            const long long platform = endFrame(end, pieces);
+            ticks[frame * iterations + i] = end - start;
+            ticks[ownRow(frame) * iterations + i] = end - start - platform;
+            for (int piece = 0; piece < kPieces; ++piece)
+                ticks[pieceRow(frame, piece) * iterations + i] =
+                    pieces.count == kPieces ? pieces.cycles[piece] : -1;
         }
         ticks[kRecordRow * iterations + i] = b.recordCycles;
     }

@@ -2,6 +2,7 @@
 // platform calls made directly, twice; and the clock they are timed with.
 #pragma once
 
+#include "PlatformStamps.h"
 #include "RawFrame.h"
 
 #include <TalUtil/KBManager.h>
@@ -51,12 +52,16 @@ inline long long cycles() {
 void runFrame(Bench& b, int frame);
 
 // The rows of cycles timeFrames fills, `iterations` values each: each frame's time, the
-// recorded frame's Record alone, and each frame's own time, outside the platform calls.
+// recorded frame's Record alone, each frame's own time, outside the platform calls, and its
+// own pieces between them (PlatformStamps.h; -1 in a frame that made other calls).
 constexpr int kRecordRow = kFrames;
 constexpr int ownRow(int frame) {
     return kFrames + 1 + frame;
 }
-constexpr int kRows = 2 * kFrames + 1;
+constexpr int pieceRow(int frame, int piece) {
+    return 2 * kFrames + 1 + frame * kPieces + piece;
+}
+constexpr int kRows = pieceRow(kFrames, 0);
 
 // Times every frame once in each iteration, after the window's messages, in an order that
 // goes through all 24 orders of the four frames in turn: ticks[row * iterations + i] is the

@@ -60,6 +60,23 @@ double medianCycles(const long long* ticks, long n, double* scratch) {
     return spreadOf(scratch, static_cast<size_t>(n)).median;
 }
 
+// The median cycles of each of a frame's own pieces, between its platform calls, over the
+// iterations in which it made the usual calls.
+void printPieces(const long long* ticks, long n, double* scratch) {
+    for (int frame = 0; frame < kFrames; ++frame) {
+        printf("own pieces %-10s", kFrameNames[frame]);
+        for (int piece = 0; piece < kPieces; ++piece) {
+            const long long* cycles = ticks + pieceRow(frame, piece) * n;
+            long kept = 0;
+            for (long i = 0; i < n; ++i)
+                if (cycles[i] >= 0)
+                    scratch[kept++] = static_cast<double>(cycles[i]);
+            printf(" %6.0f", spreadOf(scratch, static_cast<size_t>(kept)).median);
+        }
+        printf("  cycles\n");
+    }
+}
+
 // Each frame's own cycles, outside the platform calls, and their paired differences; and
 // the ratios of the frames that these differences make: what the module's own extra cycles
 // add to the raw frame, and the recorder's to the module's.
@@ -83,6 +100,7 @@ void printOwn(const long long* ticks, long n, double cyclesPerUs, double* scratc
         extra[r] = spreadOf(scratch, static_cast<size_t>(n)).median;
         printCycles(name, scratch, n, cyclesPerUs);
     }
+    printPieces(ticks, n, scratch);
     for (size_t r = 0; r < sizeof kRatios / sizeof *kRatios; ++r)
         printf("%s/%s by own cycles %.5f\n", kFrameNames[kRatios[r].top],
                kFrameNames[kRatios[r].bottom],

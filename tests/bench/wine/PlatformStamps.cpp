@@ -7,6 +7,14 @@ namespace bench {
 namespace {
 
 long long g_platformCycles = 0;
+long long g_lastReturn = 0; // of the last platform call, or the frame's start
+Pieces g_pieces;
+
+void addPiece(long long end) {
+    if (g_pieces.count < kPieces)
+        g_pieces.cycles[g_pieces.count] = end - g_lastReturn;
+    ++g_pieces.count;
+}
 
 // The slots of IDirectInputDevice8A's table that frames call.
 constexpr int kAcquire = 7, kUnacquire = 8, kGetDeviceState = 9;
@@ -21,11 +29,13 @@ StateCall g_getDeviceState;
 CursorCall g_getCursorPos;
 KeysCall g_getKeyboardState;
 
-// Adds the cycles of one call to the count.
+// Adds the cycles of one call to the count, and the piece of the frame before it.
 template <class Call> auto timed(Call call) {
     const long long start = cycles();
+    addPiece(start);
     const auto result = call();
-    g_platformCycles += cycles() - start;
+    g_lastReturn = cycles();
+    g_platformCycles += g_lastReturn - start;
     return result;
 }
 
@@ -109,10 +119,16 @@ bool stampPlatformCalls(IDirectInputDevice8A* keyboard, IDirectInputDevice8A* mo
     return true;
 }
 
-long long takePlatformCycles() {
-    const long long taken = g_platformCycles;
+void startFrame(long long start) {
     g_platformCycles = 0;
-    return taken;
+    g_lastReturn = start;
+    g_pieces.count = 0;
+}
+
+long long endFrame(long long end, Pieces& pieces) {
+    addPiece(end);
+    pieces = g_pieces;
+    return g_platformCycles;
 }
 
 } // namespace bench

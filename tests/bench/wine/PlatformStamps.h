@@ -13,7 +13,18 @@ namespace bench {
 // it); false when they cannot be.
 bool stampPlatformCalls(IDirectInputDevice8A* keyboard, IDirectInputDevice8A* mouse);
 
-// The cycles spent inside platform calls since the last call.
-long long takePlatformCycles();
+// A frame's own pieces: the cycles from its start to its first platform call, between one
+// call's return and the next call, and from the last return to the end.
+constexpr int kPieces = 6; // a frame makes five platform calls
+struct Pieces {
+    int count;
+    long long cycles[kPieces];
+};
+
+// Starts timing a frame's pieces and platform calls at `start`.
+void startFrame(long long start);
+// Ends the frame at `end`: its pieces (count kPieces + 1 or more when it made more calls
+// than a frame makes) and the cycles spent inside its platform calls.
+long long endFrame(long long end, Pieces& pieces);
 
 } // namespace bench
