@@ -43,11 +43,12 @@ uint64_t wordAt(const void* bytes, size_t index) {
     return word;
 }
 
-// Whether two 256-byte arrays differ. Compared here a word at a time rather than with the C
-// library's memcmp, whose code would be one more thing Record fetches with cold caches.
-bool differ(const void* a, const void* b) {
+// Whether two arrays of `size` bytes (a multiple of 8) differ. Compared here a word at a time
+// rather than with the C library's memcmp, whose code would be one more thing Record fetches
+// with cold caches.
+bool differ(const void* a, const void* b, size_t size) {
     uint64_t difference = 0;
-    for (size_t i = 0; i < 32; ++i)
+    for (size_t i = 0; i < size / 8; ++i)
         difference |= wordAt(a, i) ^ wordAt(b, i);
     return difference != 0;
 }
@@ -197,13 +198,15 @@ bool ZORRecorder::Record() {
 // out of the caches and its pages out of the TLB. Asking for all of it at once lets those
 // misses overlap, and with the tick count's platform call, instead of coming one by one.
 void ZORRecorder::PrefetchPoll(const char* at) const {
+    constexpr size_t kLine = 64;
     prefetchForWrite(at);
     prefetch(m_deviceCursor);
-    prefetch(this + 1); // the end of the fields Record uses
-    for (size_t line = 0; line < 256; line += 64) {
-        prefetch(m_deviceScanCodes + line);
-        prefetch(m_virtualKeys + line);
-    }
+    for (size_t offset = 0; offset < 256; offset += kLine)
+        prefetch(m_deviceScanCodes + offset);
+    // The fields of a poll, up to the end of the virtual-key bytes.
+    const char* const end = reinterpret_cast<const char*>(m_virtualKeys + sizeof m_virtualKeys);
+    for (const char* line = reinterpret_cast<const char*>(this); line < end; line += kLine)
+        prefetch(line);
 }
 
 bool ZORRecorder::Close() {
@@ -240,7 +243,7 @@ void ZORRecorder::WriteCursor(Text& out) {
 // The exact bytes, toggle bits included; "down" and "up" where a byte says just that.
 void ZORRecorder::WriteVirtualKeys(Text& out) {
     const unsigned char* keys = m_keyArray;
-    if (!differ(keys, m_virtualKeys))
+    if (!differ(keys, m_virtualKeys, sizeof m_virtualKeys))
         return;
     for (int vk = 1; vk < 256; ++vk) {
         const unsigned char byte = keys[vk];
@@ -262,7 +265,7 @@ void ZORRecorder::WriteVirtualKeys(Text& out) {
 void ZORRecorder::WriteScanCodes(Text& out) {
     unsigned char down[32];
     downBits(m_deviceScanCodes, down);
-    if (memcmp(down, m_scanDown, sizeof down) == 0)
+    if (!differ(down, m_scanDown, sizeof down))
         return;
     for (int code = 1; code < 256; ++code) {
         if (isDown(down, code) == isDown(m_scanDown, code))
