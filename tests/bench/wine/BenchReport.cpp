@@ -4,10 +4,23 @@
 #include "Stats.h"
 
 #include <stdio.h>
+#include <string.h>
 
 namespace bench {
 
 namespace {
+
+// The name of a row: prefix and frame, or prefix and "top-bottom"; `name` holds 32 characters.
+// (No snprintf: the MSVC-ABI build's C library has none that this toolchain links.)
+void joined(char (&name)[32], const char* prefix, const char* top, const char* bottom = nullptr) {
+    name[0] = '\0';
+    strncat(name, prefix, sizeof name - 1);
+    strncat(name, top, sizeof name - 1 - strlen(name));
+    if (bottom) {
+        strncat(name, "-", sizeof name - 1 - strlen(name));
+        strncat(name, bottom, sizeof name - 1 - strlen(name));
+    }
+}
 
 // Two frames compared iteration by iteration.
 struct Pair {
@@ -49,7 +62,7 @@ void printDifference(const Pair& pair, const long long* ticks, long n, double cy
     for (long i = 0; i < n; ++i)
         scratch[i] = static_cast<double>(top[i] - bottom[i]);
     char name[32];
-    snprintf(name, sizeof name, "%s-%s", kFrameNames[pair.top], kFrameNames[pair.bottom]);
+    joined(name, "", kFrameNames[pair.top], kFrameNames[pair.bottom]);
     printCycles(name, scratch, n, cyclesPerUs);
 }
 
@@ -86,7 +99,7 @@ void printOwn(const long long* ticks, long n, double cyclesPerUs, double* scratc
         const long long* own = ticks + ownRow(frame) * n;
         for (long i = 0; i < n; ++i)
             scratch[i] = static_cast<double>(own[i]);
-        snprintf(name, sizeof name, "own %s", kFrameNames[frame]);
+        joined(name, "own ", kFrameNames[frame]);
         printCycles(name, scratch, n, cyclesPerUs);
     }
     double extra[sizeof kRatios / sizeof *kRatios];
@@ -95,8 +108,7 @@ void printOwn(const long long* ticks, long n, double cyclesPerUs, double* scratc
         const long long* bottom = ticks + ownRow(kRatios[r].bottom) * n;
         for (long i = 0; i < n; ++i)
             scratch[i] = static_cast<double>(top[i] - bottom[i]);
-        snprintf(name, sizeof name, "own %s-%s", kFrameNames[kRatios[r].top],
-                 kFrameNames[kRatios[r].bottom]);
+        joined(name, "own ", kFrameNames[kRatios[r].top], kFrameNames[kRatios[r].bottom]);
         extra[r] = spreadOf(scratch, static_cast<size_t>(n)).median;
         printCycles(name, scratch, n, cyclesPerUs);
     }
