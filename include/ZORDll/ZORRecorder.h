@@ -99,6 +99,7 @@ private:
     void Deliver(unsigned int code, int value, unsigned int modifiers);
     DWORD PollTick();
     bool ReplaysAlike(DWORD tick) const;
+    char* Reserve(size_t size);
     void PrefetchPoll(const char* at) const;
     void WriteTick(Text& out, DWORD tick);
     void WriteCursor(Text& out);

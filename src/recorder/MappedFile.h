@@ -1,8 +1,7 @@
 // The recorder's file, written through a mapping into memory: a byte written into the
 // mapping belongs to the system at once, so it reaches the file even when the process is
 // killed or crashes right after. The file is mapped one window at a time and grows, with
-// zeros, a window ahead of the text; closing cuts it to the text. One implementation per
-// platform (MappedFileWin32.cpp, MappedFilePosix.cpp), chosen by the build.
+// zeros, a window ahead of the text; closing cuts it to the text.
 #pragma once
 
 #include <ZORDll/ZORRecorder.h>
@@ -30,10 +29,19 @@ inline void commitText(MappedFile& file, size_t size) {
 // failure. The file counts as closed afterwards in any case.
 int closeMappedFile(MappedFile& file);
 
-// What the platform's part does. mapWindow maps `size` bytes from file offset `start` (a
-// multiple of kWindowAlignment), making the file at least that long, after unmapping the
-// window mapped before.
-constexpr unsigned long long kWindowAlignment = 64 * 1024;
-int mapWindow(MappedFile& file, unsigned long long start, size_t size);
+// What each platform supplies (MappedFileWin32.cpp, MappedFilePosix.cpp, chosen by the
+// build); each returns 0 or an errno value.
+namespace platform {
+
+constexpr unsigned long long kViewAlignment = 64 * 1024; // of a view's file offset
+
+int openFile(const char* path, intptr_t& handle);
+// Maps `size` bytes of the file from `start`, making the file at least that long.
+int mapView(intptr_t handle, unsigned long long start, size_t size, char*& view);
+int unmapView(char* view, size_t size);
+// Cuts the file to `length` bytes and closes it.
+int closeFile(intptr_t handle, unsigned long long length);
+
+} // namespace platform
 
 } // namespace zordll

@@ -8,12 +8,12 @@
 #include <io.h>
 #include <sys/stat.h>
 
-namespace zordll {
+namespace zordll::platform {
 
 namespace {
 
-HANDLE handleOf(const MappedFile& file) {
-    return reinterpret_cast<HANDLE>(_get_osfhandle(static_cast<int>(file.handle)));
+HANDLE fileOf(intptr_t handle) {
+    return reinterpret_cast<HANDLE>(_get_osfhandle(static_cast<int>(handle)));
 }
 
 // The errno closest to a Windows error of mapping or sizing the file.
@@ -33,12 +33,6 @@ int errnoOf(DWORD error) {
     }
 }
 
-int unmapWindow(MappedFile& file) {
-    const bool unmapped = !file.view || UnmapViewOfFile(file.view);
-    file.view = nullptr;
-    return unmapped ? 0 : errnoOf(GetLastError());
-}
-
 DWORD high(unsigned long long value) {
     return static_cast<DWORD>(value >> 32);
 }
@@ -49,47 +43,45 @@ DWORD low(unsigned long long value) {
 
 } // namespace
 
-int openMappedFile(MappedFile& file, const char* path) {
+int openFile(const char* path, intptr_t& handle) {
     const int fd = _open(path, _O_RDWR | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
     if (fd < 0)
         return errno;
-    file = MappedFile{true, fd, nullptr, 0, 0, 0};
+    handle = fd;
     return 0;
 }
 
 // A mapping larger than the file makes the file that long, filled with zeros. The view keeps
 // the mapping alive, so its handle is closed at once.
-int mapWindow(MappedFile& file, unsigned long long start, size_t size) {
-    if (const int error = unmapWindow(file))
-        return error;
+int mapView(intptr_t handle, unsigned long long start, size_t size, char*& view) {
     const unsigned long long end = start + size;
     HANDLE mapping =
-        CreateFileMappingA(handleOf(file), nullptr, PAGE_READWRITE, high(end), low(end), nullptr);
+        CreateFileMappingA(fileOf(handle), nullptr, PAGE_READWRITE, high(end), low(end), nullptr);
     if (!mapping)
         return errnoOf(GetLastError());
-    void* view = MapViewOfFile(mapping, FILE_MAP_WRITE, high(start), low(start), size);
-    const DWORD error = view ? 0 : GetLastError();
+    void* mapped = MapViewOfFile(mapping, FILE_MAP_WRITE, high(start), low(start), size);
+    const DWORD error = mapped ? 0 : GetLastError();
     CloseHandle(mapping);
-    if (!view)
+    if (!mapped)
         return errnoOf(error);
-    file.view = static_cast<char*>(view);
-    file.viewStart = start;
-    file.viewSize = size;
+    view = static_cast<char*>(mapped);
     return 0;
 }
 
-int closeMappedFile(MappedFile& file) {
-    int error = unmapWindow(file);
+int unmapView(char* view, size_t) {
+    return UnmapViewOfFile(view) ? 0 : errnoOf(GetLastError());
+}
+
+int closeFile(intptr_t handle, unsigned long long length) {
     LARGE_INTEGER end;
-    end.QuadPart = static_cast<LONGLONG>(file.length);
-    if ((!SetFilePointerEx(handleOf(file), end, nullptr, FILE_BEGIN) ||
-         !SetEndOfFile(handleOf(file))) &&
-        error == 0)
-        error = errnoOf(GetLastError());
-    if (_close(static_cast<int>(file.handle)) != 0 && error == 0)
+    end.QuadPart = static_cast<LONGLONG>(length);
+    int error =
+        SetFilePointerEx(fileOf(handle), end, nullptr, FILE_BEGIN) && SetEndOfFile(fileOf(handle))
+            ? 0
+            : errnoOf(GetLastError());
+    if (_close(static_cast<int>(handle)) != 0 && error == 0)
         error = errno;
-    file.open = false;
     return error;
 }
 
-} // namespace zordll
+} // namespace zordll::platform

@@ -155,12 +155,9 @@ bool ZORRecorder::Open(const char* path, const ZORInputDevice* device, const CKB
     memset(&m_left, 0, sizeof m_left);
     memset(&m_right, 0, sizeof m_right);
     m_polls = m_events = 0;
-    int error = 0;
-    char* at = zordll::reserveText(m_file, kMaxHeaderText, error);
-    if (!at) {
-        Fail(error);
+    char* at = Reserve(kMaxHeaderText);
+    if (!at)
         return false;
-    }
     Text out(at);
     out << "# Recorded with ZORDll's recorder. Replay with:\n"
         << "#   zorreplay --precision " << static_cast<long>(device->GetMousePrecision())
@@ -172,12 +169,9 @@ bool ZORRecorder::Open(const char* path, const ZORInputDevice* device, const CKB
 bool ZORRecorder::Record() {
     if (!IsOpen())
         return false;
-    int error = 0;
-    char* at = zordll::reserveText(m_file, kMaxPollText, error);
-    if (!at) {
-        Fail(error);
+    char* at = Reserve(kMaxPollText);
+    if (!at)
         return false;
-    }
     Text out(at);
     PrefetchPoll(at);
     WriteTick(out, PollTick());
@@ -214,6 +208,15 @@ bool ZORRecorder::Close() {
         return m_error == 0;
     Fail(zordll::closeMappedFile(m_file));
     return m_error == 0;
+}
+
+// Where `size` bytes of text can be written; null, with the failure kept, when nowhere.
+char* ZORRecorder::Reserve(size_t size) {
+    int error = 0;
+    char* at = zordll::reserveText(m_file, size, error);
+    if (!at)
+        Fail(error);
+    return at;
 }
 
 // Keeps the first failure since Open.

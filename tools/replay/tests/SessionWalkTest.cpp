@@ -49,6 +49,17 @@ struct WalkCase {
     std::string error;
 };
 
+// Walks each session, expecting its polls and its first problem.
+template <std::size_t N> void expectWalks(const WalkCase (&cases)[N]) {
+    for (const WalkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder recorder;
+        std::istringstream in(c.session);
+        EXPECT_EQ(walkSession(in, "t", recorder), c.error);
+        EXPECT_EQ(recorder.seen, c.polls);
+    }
+}
+
 TEST(SessionWalkTest, EachPollReadsTheStateSoFar) {
     const WalkCase cases[] = {
         {"state persists, wheel used once, every advances after each poll",
@@ -77,13 +88,7 @@ TEST(SessionWalkTest, EachPollReadsTheStateSoFar) {
          "t:3: expected a command (cursor, down, up, vk, key, wheel, wait, tick, poll), got "
          "'bogus'"},
     };
-    for (const WalkCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Recorder recorder;
-        std::istringstream in(c.session);
-        EXPECT_EQ(walkSession(in, "t", recorder), c.error);
-        EXPECT_EQ(recorder.seen, c.polls);
-    }
+    expectWalks(cases);
 }
 
 // A recording whose host was killed before it closed the file ends in NUL bytes: they end
@@ -110,13 +115,7 @@ TEST(SessionWalkTest, ARecordingCutShortEndsAtItsNulBytes) {
          {first},
          "t:2: " + kNotZeros},
     };
-    for (const WalkCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Recorder recorder;
-        std::istringstream in(c.session);
-        EXPECT_EQ(walkSession(in, "t", recorder), c.error);
-        EXPECT_EQ(recorder.seen, c.polls);
-    }
+    expectWalks(cases);
 }
 
 } // namespace
