@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <new>
@@ -23,9 +24,14 @@ namespace {
 constexpr BYTE kCapsLock = 0x14;
 constexpr BYTE kScanA = 0x1E;
 
-std::string sessionPath(const char* name) {
-    return ::testing::TempDir() + name;
-}
+// A file of this process's own, so that test programs running at once keep apart; removed
+// at the end of the test.
+struct ScratchFile {
+    explicit ScratchFile(const char* name)
+        : path(::testing::TempDir() + "recorder-file-" + std::to_string(getpid()) + "-" + name) {}
+    ~ScratchFile() { std::remove(path.c_str()); }
+    const std::string path;
+};
 
 std::string contents(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -151,8 +157,9 @@ template <class Child> int inChildProcess(Child child) {
 // Long enough for the file to grow past its first mapped window.
 TEST(RecorderFileTest, AfterCloseTheFileIsTheTextAndBeforeItTheTextAndZeros) {
     constexpr unsigned long kPolls = 40000;
-    const std::string path = sessionPath("closed.session");
-    const std::string whileOpen = sessionPath("open.session");
+    const ScratchFile closedFile("closed.session"), openFile("open.session");
+    const std::string& path = closedFile.path;
+    const std::string& whileOpen = openFile.path;
     {
         ScriptedHost host;
         ASSERT_TRUE(host.open(path));
@@ -188,7 +195,8 @@ TEST(RecorderFileTest, AProcessEndingWithoutCloseKeepsEveryPoll) {
     };
     for (const auto& end : ends) {
         SCOPED_TRACE(end.how);
-        const std::string path = sessionPath("ended.session");
+        const ScratchFile file("ended.session");
+        const std::string& path = file.path;
         const int ended = inChildProcess([&] {
             std::atomic<unsigned long> written{0};
             recordScript(path, written, 1234);
@@ -205,7 +213,8 @@ TEST(RecorderFileTest, AProcessEndingWithoutCloseKeepsEveryPoll) {
 TEST(RecorderFileTest, AProcessKilledWhileRecordingKeepsEveryPollItWrote) {
     SharedCount written;
     for (unsigned long round = 0; round < 20; ++round) {
-        const std::string path = sessionPath("killed.session");
+        const ScratchFile file("killed.session");
+        const std::string& path = file.path;
         written.count->store(0);
         const pid_t pid = fork();
         if (pid == 0) {
