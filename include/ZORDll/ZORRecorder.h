@@ -17,14 +17,35 @@
 /// reads it while the release is being delivered and writes the poll with a tick that gives
 /// the same single or double click on replay. Start recording before the first click: a
 /// release is timed against the previous one, which a replay of the file does not see.
+///
+/// The text goes into a mapping of the file, which the system owns once it is written: a host
+/// that crashes, is killed or exits without Close loses none of the polls Record wrote. Such a
+/// file ends in NUL bytes, which the replay reads as the end of the session.
 #pragma once
 
 #include <ZORDll/ZORInput.h>
 
-#include <stdio.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h> // included by earlier versions; hosts may rely on it
 
 // The recorder's layout is the one its library is built with, whatever packing the host uses.
 #pragma pack(push, 8)
+
+namespace zordll {
+
+/// \brief The recorder's file, mapped into memory one window at a time; the recorder's own
+/// (src/recorder/MappedFile.h), declared here for the recorder's layout.
+struct MappedFile {
+    bool open;                    ///< A file is open.
+    intptr_t handle;              ///< The platform's handle of the open file.
+    char* view;                   ///< The mapped window, null while none is mapped.
+    unsigned long long viewStart; ///< The file offset of view[0].
+    size_t viewSize;              ///< The size of the mapped window.
+    unsigned long long length;    ///< The text written so far.
+};
+
+} // namespace zordll
 
 /// \brief Records a device's polls into a session file, standing between the module and the
 /// host's sink.
@@ -55,16 +76,17 @@ public:
     bool Open(const char* path, const ZORInputDevice* device, const CKBManager* keys);
     /// \brief Writes the poll that just ended; call once per frame, after DealMouse.
     ///
-    /// Writes what changed since the previous poll, then "poll", and flushes the file.
+    /// Writes what changed since the previous poll, then "poll". Once it returns the poll is
+    /// in the file, whatever happens to the process.
     /// \return false when nothing is open or the write failed (Error()).
     bool Record();
-    /// \brief Ends the recording.
+    /// \brief Ends the recording and cuts the file to the text written.
     /// \return false when the file could not be written completely.
     bool Close();
 
     /// \brief Whether a recording is open.
     /// \return true between a successful Open and Close.
-    bool IsOpen() const { return m_file != 0; }
+    bool IsOpen() const { return m_file.open; }
     /// \brief Polls written since Open.
     /// \return the count.
     unsigned long Polls() const { return m_polls; }
@@ -98,29 +120,37 @@ private:
     ZORRecorder(const ZORRecorder&);
     ZORRecorder& operator=(const ZORRecorder&);
 
+    class Text;
+
     void Deliver(unsigned int code, int value, unsigned int modifiers);
     DWORD PollTick();
     bool ReplaysAlike(DWORD tick) const;
-    void WriteTick(DWORD tick);
-    void WriteCursor(const POINT& cursor);
-    void WriteVirtualKeys(const unsigned char* keys);
-    void WriteScanCodes(const char* state);
-    void Fail();
+    char* Reserve(size_t size);
+    void PrefetchPoll(const char* at) const;
+    void WriteTick(Text& out, DWORD tick);
+    void WriteCursor(Text& out);
+    void WriteVirtualKeys(Text& out);
+    void WriteScanCodes(Text& out);
+    void Fail(int error);
 
+    // What a poll reads and writes comes first, close together: Record runs right after the
+    // frame's platform calls, which leave little of it in the caches.
+    zordll::MappedFile m_file;
+    const ZORInputDevice* m_device;
+    const POINT* m_deviceCursor;     // the device's record (GetCursorPos)
+    const char* m_deviceScanCodes;   // the device's keyboard state (GetKeyStatePtr)
+    const unsigned char* m_keyArray; // the keyboard manager's array, or m_virtualKeys
+    bool m_started;                  // a poll has been written
+    DWORD m_tick;                    // the tick written with the last poll
+    POINT m_cursor;                  // the cursor written last
+    int m_error;
+    unsigned long m_polls, m_events;
+    Release m_left, m_right;
+    DWORD m_doubleClickTime;
+    unsigned char m_scanDown[32];     // bit k of byte j: scan code 8j + k written as down
+    unsigned char m_virtualKeys[256]; // the virtual-key bytes written last
     ForwardingSink m_sink;
     ZORInputSink* m_hostSink;
-    const ZORInputDevice* m_device;
-    const CKBManager* m_keys;
-    FILE* m_file;
-    DWORD m_doubleClickTime;
-    bool m_started; // a poll has been written
-    DWORD m_tick;   // the tick written with the last poll
-    POINT m_cursor;
-    unsigned char m_virtualKeys[256];
-    bool m_scanDown[256];
-    Release m_left, m_right;
-    unsigned long m_polls, m_events;
-    int m_error;
 };
 
 #pragma pack(pop)

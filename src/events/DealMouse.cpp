@@ -12,6 +12,18 @@ namespace {
 // What a sink set without a keyboard manager sees: every key and button up.
 constexpr BYTE kNoKeys[256] = {};
 
+// Marks what most calls do not see: a button held or changing, a chord, a drag, a wheel
+// turn. The compiler then lays out a call with the buttons up, at rest or moving, as one
+// straight run of code, which is what has to be fetched again after the keyboard manager's
+// platform call.
+constexpr bool rarely(bool condition) {
+#if defined(__GNUC__)
+    return __builtin_expect(condition, false);
+#else
+    return condition;
+#endif
+}
+
 // What every event of one DealMouse call carries besides its code.
 struct Poll {
     ZORInputSink& sink;
@@ -33,11 +45,11 @@ struct ClickButton {
 // Press and release edges of the left or right button, with double clicks timed from
 // release to release. Inline, so that each button's constants fold into DealMouse.
 inline void dealClickButton(const Poll& poll, const ClickButton& button, int& seenDown) {
-    if (keyDown(poll.keys, button.vk)) {
-        if (!seenDown)
+    if (rarely(keyDown(poll.keys, button.vk))) {
+        if (rarely(!seenDown))
             poll.send(button.down);
         seenDown = 1;
-    } else if (seenDown) {
+    } else if (rarely(seenDown)) {
         const bool doubleClick = releaseIsDoubleClick(button.lastRelease, poll.doubleClickTime);
         poll.send(button.up);
         if (doubleClick)
@@ -47,15 +59,22 @@ inline void dealClickButton(const Poll& poll, const ClickButton& button, int& se
 }
 
 void dealMiddleButton(const Poll& poll, int& seenDown) {
-    if (keyDown(poll.keys, VK_MBUTTON)) {
-        if (!seenDown) {
+    if (rarely(keyDown(poll.keys, VK_MBUTTON))) {
+        if (rarely(!seenDown)) {
             seenDown = 1;
             poll.send(IM_MBUTTONDOWN);
         }
-    } else if (seenDown) {
+    } else if (rarely(seenDown)) {
         poll.send(IM_MBUTTONUP);
         seenDown = 0;
     }
+}
+
+// A drag: the middle button down, or the left and the right button both; taken from the
+// modifier bits, which are the same test of the same key bytes, in one branch.
+constexpr bool dragging(unsigned int modifiers) {
+    constexpr unsigned int kChord = IMF_LBUTTON | IMF_RBUTTON;
+    return ((modifiers & IMF_MBUTTON) != 0) | ((modifiers & kChord) == kChord);
 }
 
 bool chordDown(const BYTE* keys) {
@@ -68,9 +87,9 @@ bool chordUp(const BYTE* keys) {
 
 // Left and right press and release edges, frozen while the chord of both is in progress.
 void dealChordAndClicks(const Poll& poll, int& chord, int& leftDown, int& rightDown) {
-    if (chordDown(poll.keys))
+    if (rarely(chordDown(poll.keys)))
         chord = 1;
-    if (chord) {
+    if (rarely(chord)) {
         if (chordUp(poll.keys))
             chord = 0;
         return;
@@ -102,7 +121,11 @@ const BYTE* ZORInputDevice::RefreshKeyArray() {
     return reinterpret_cast<const BYTE*>(m_pKBManager);
 }
 
-long ZORInputDevice::DealMouse() {
+// flatten compiles the steps DealMouse calls (the mouse read, the key array's refresh, the
+// modifiers and the button steps) into it: after each platform call the module's code goes
+// on in the same function, instead of in small pieces of several functions, each of which the
+// platform call before it has pushed out of the caches.
+[[gnu::flatten]] long ZORInputDevice::DealMouse() {
     if (!m_pSink)
         return 1;
     const POINT old = m_ptCursor;
@@ -117,12 +140,12 @@ long ZORInputDevice::DealMouse() {
     const bool moved = movedPast(old, now, m_nMousePrecision);
     const Poll poll{*m_pSink, keys, packPosition(now), modifiersOf(keys), m_dwDoubleClickTime};
     bool quiet = true;
-    if (keyDown(keys, VK_MBUTTON) || chordDown(keys)) {
+    if (rarely(dragging(poll.modifiers))) {
         quiet = false;
         poll.send(IM_DRAGX, delta(old.x, now.x));
         poll.send(IM_DRAGY, delta(old.y, now.y));
     }
-    if (m_MouseState.lZ != 0) {
+    if (rarely(m_MouseState.lZ != 0)) {
         quiet = false;
         poll.send(IM_WHEEL, m_MouseState.lZ);
     }

@@ -40,7 +40,18 @@ constexpr bool keyDown(const BYTE* keys, int vk) {
     return (keys[vk] & 0xF0) != 0;
 }
 
-unsigned int modifiersOf(const BYTE* keys);
+// The bit of one modifier key, or 0 while it is up.
+constexpr unsigned int modifierBit(const BYTE* keys, int vk, unsigned int bit) {
+    return keyDown(keys, vk) ? bit : 0u;
+}
+
+// The modifier bits of every event of one DealMouse call, one comparison per key. Inline, as
+// DealMouse computes them right after the keyboard manager's platform call.
+constexpr unsigned int modifiersOf(const BYTE* keys) {
+    return modifierBit(keys, VK_LBUTTON, IMF_LBUTTON) | modifierBit(keys, VK_RBUTTON, IMF_RBUTTON) |
+           modifierBit(keys, VK_MBUTTON, IMF_MBUTTON) | modifierBit(keys, VK_CONTROL, IMF_CONTROL) |
+           modifierBit(keys, VK_SHIFT, IMF_SHIFT) | modifierBit(keys, VK_MENU, IMF_ALT);
+}
 
 // Times a release against the previous one of the same button; true for a double click.
 bool releaseIsDoubleClick(ReleaseClock& clock, DWORD doubleClickTime);

@@ -1,18 +1,130 @@
 #include <ZORDll/ZORRecorder.h>
 
+#include "MappedFile.h"
+
 #include <TalUtil/KBManager.h>
 
 #include <errno.h>
+#include <stdint.h>
 #include <string.h>
 
+namespace {
+
+// The longest poll: a tick, a cursor, every virtual key and every scan code changed, a wheel
+// turn and the poll itself.
+constexpr size_t kMaxPollText = 16 + 31 + 255 * 13 + 255 * 14 + 18 + 5;
+constexpr size_t kMaxHeaderText = 128;
+static_assert(kMaxPollText <= zordll::kMaxReserve, "a poll fits one reservation");
+
+#if defined(__BYTE_ORDER__)
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "downBits numbers the bytes of a word");
+#endif
+
+// Hints to the processor that a line will be read, or written, soon.
+void prefetch(const void* address) {
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
+}
+
+void prefetchForWrite(const void* address) {
+#if defined(__GNUC__)
+    __builtin_prefetch(address, 1);
+#else
+    (void)address;
+#endif
+}
+
+uint64_t wordAt(const void* bytes, size_t index) {
+    uint64_t word;
+    memcpy(&word, static_cast<const unsigned char*>(bytes) + 8 * index, sizeof word);
+    return word;
+}
+
+// Whether two arrays of `size` bytes (a multiple of 8) differ. Compared here a word at a time
+// rather than with the C library's memcmp, whose code would be one more thing Record fetches
+// with cold caches.
+bool differ(const void* a, const void* b, size_t size) {
+    uint64_t difference = 0;
+    for (size_t i = 0; i < size / 8; ++i)
+        difference |= wordAt(a, i) ^ wordAt(b, i);
+    return difference != 0;
+}
+
+// The down bits (0x80) of 256 scan-code bytes, bit k of byte j for code 8j + k: one
+// multiplication gathers the eight high bits of a word into its top byte, without carries.
+void downBits(const char* state, unsigned char bits[32]) {
+    for (size_t j = 0; j < 32; ++j)
+        bits[j] = static_cast<unsigned char>(
+            ((wordAt(state, j) & 0x8080808080808080ull) * 0x0002040810204081ull) >> 56);
+}
+
+bool isDown(const unsigned char bits[32], int code) {
+    return (bits[code / 8] >> (code % 8) & 1) != 0;
+}
+
+} // namespace
+
+// Writes into the space reserved at the end of the file, one byte after the other: a process
+// killed while writing leaves the beginning of the text with zeros after it, never a byte
+// without those before it. The stores are volatile so that the compiler keeps their order.
+class ZORRecorder::Text {
+public:
+    explicit Text(char* at) : m_start(at), m_next(at) {}
+
+    size_t length() const { return static_cast<size_t>(m_next - m_start); }
+
+    Text& operator<<(const char* text) {
+        while (*text)
+            *m_next++ = *text++;
+        return *this;
+    }
+
+    Text& operator<<(unsigned long value) {
+        char digits[20];
+        int count = 0;
+        do {
+            digits[count++] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        } while (value != 0);
+        while (count > 0)
+            *m_next++ = digits[--count];
+        return *this;
+    }
+
+    Text& operator<<(long value) {
+        const unsigned long magnitude = static_cast<unsigned long>(value);
+        if (value >= 0)
+            return *this << magnitude;
+        *m_next++ = '-';
+        return *this << (0ul - magnitude);
+    }
+
+    // "0x" and two upper-case digits.
+    Text& hex(unsigned char value) {
+        static const char kDigits[] = "0123456789ABCDEF";
+        *this << "0x";
+        *m_next++ = kDigits[value >> 4];
+        *m_next++ = kDigits[value & 0xF];
+        return *this;
+    }
+
+private:
+    char* m_start;
+    volatile char* m_next;
+};
+
 ZORRecorder::ZORRecorder(ZORInputSink* hostSink)
-    : m_sink(*this), m_hostSink(hostSink), m_device(0), m_keys(0), m_file(0), m_doubleClickTime(0),
-      m_started(false), m_tick(0), m_polls(0), m_events(0), m_error(0) {
+    : m_file(), m_device(0), m_deviceCursor(0), m_deviceScanCodes(0), m_keyArray(0),
+      m_started(false), m_tick(0), m_error(0), m_polls(0), m_events(0), m_doubleClickTime(0),
+      m_sink(*this), m_hostSink(hostSink) {
     m_cursor.x = m_cursor.y = 0;
-    memset(m_virtualKeys, 0, sizeof m_virtualKeys);
-    memset(m_scanDown, 0, sizeof m_scanDown);
     memset(&m_left, 0, sizeof m_left);
     memset(&m_right, 0, sizeof m_right);
+    memset(m_scanDown, 0, sizeof m_scanDown);
+    memset(m_virtualKeys, 0, sizeof m_virtualKeys);
 }
 
 ZORRecorder::~ZORRecorder() {
@@ -26,13 +138,15 @@ bool ZORRecorder::Open(const char* path, const ZORInputDevice* device, const CKB
         m_error = EINVAL;
         return false;
     }
-    m_file = fopen(path, "wb");
-    if (!m_file) {
-        m_error = errno ? errno : EIO;
+    if (const int error = zordll::openMappedFile(m_file, path)) {
+        m_error = error;
         return false;
     }
+    // The device's records and the manager's array stay where they are for their lifetimes.
     m_device = device;
-    m_keys = keys;
+    m_deviceCursor = device->GetCursorPos();
+    m_deviceScanCodes = device->GetKeyStatePtr();
+    m_keyArray = keys ? keys->KeyState() : m_virtualKeys;
     m_doubleClickTime = ::GetDoubleClickTime();
     m_started = false;
     m_cursor.x = m_cursor.y = 0;
@@ -41,85 +155,126 @@ bool ZORRecorder::Open(const char* path, const ZORInputDevice* device, const CKB
     memset(&m_left, 0, sizeof m_left);
     memset(&m_right, 0, sizeof m_right);
     m_polls = m_events = 0;
-    if (fprintf(m_file,
-                "# Recorded with ZORDll's recorder. Replay with:\n"
-                "#   zorreplay --precision %d --double-click %lu FILE\n",
-                device->GetMousePrecision(), static_cast<unsigned long>(m_doubleClickTime)) < 0)
-        Fail();
-    return m_error == 0;
+    char* at = Reserve(kMaxHeaderText);
+    if (!at)
+        return false;
+    Text out(at);
+    out << "# Recorded with ZORDll's recorder. Replay with:\n"
+        << "#   zorreplay --precision " << static_cast<long>(device->GetMousePrecision())
+        << " --double-click " << static_cast<unsigned long>(m_doubleClickTime) << " FILE\n";
+    zordll::commitText(m_file, out.length());
+    return true;
 }
 
 bool ZORRecorder::Record() {
-    if (!m_file)
+    if (!IsOpen())
         return false;
-    WriteTick(PollTick());
-    WriteCursor(*m_device->GetCursorPos());
-    WriteVirtualKeys(m_keys ? m_keys->KeyState() : m_virtualKeys);
-    WriteScanCodes(m_device->GetKeyStatePtr());
+    char* at = Reserve(kMaxPollText);
+    if (!at)
+        return false;
+    Text out(at);
+    PrefetchPoll(at);
+    WriteTick(out, PollTick());
+    WriteCursor(out);
+    WriteVirtualKeys(out);
+    WriteScanCodes(out);
     ZORMousePos mouse;
     m_device->GetMousePos(&mouse);
     if (mouse.z != 0)
-        fprintf(m_file, "wheel %ld\n", static_cast<long>(mouse.z));
-    fputs("poll\n", m_file);
-    // Flushed at every poll, so that a recording made for a bug report survives a crash.
-    if (fflush(m_file) != 0 || ferror(m_file))
-        Fail();
+        out << "wheel " << static_cast<long>(mouse.z) << "\n";
+    out << "poll\n";
+    zordll::commitText(m_file, out.length());
     ++m_polls;
     return m_error == 0;
 }
 
+// Record runs right after the frame's platform calls, with most of what it reads and writes
+// out of the caches and its pages out of the TLB. Asking for all of it at once lets those
+// misses overlap, and with the tick count's platform call, instead of coming one by one.
+void ZORRecorder::PrefetchPoll(const char* at) const {
+    constexpr size_t kLine = 64;
+    prefetchForWrite(at);
+    prefetch(m_deviceCursor);
+    for (size_t offset = 0; offset < 256; offset += kLine)
+        prefetch(m_deviceScanCodes + offset);
+    // The fields of a poll, up to the end of the virtual-key bytes.
+    const char* const end = reinterpret_cast<const char*>(m_virtualKeys + sizeof m_virtualKeys);
+    for (const char* line = reinterpret_cast<const char*>(this); line < end; line += kLine)
+        prefetch(line);
+}
+
 bool ZORRecorder::Close() {
-    if (!m_file)
+    if (!IsOpen())
         return m_error == 0;
-    if (ferror(m_file))
-        Fail();
-    if (fclose(m_file) != 0 && m_error == 0)
-        m_error = errno ? errno : EIO;
-    m_file = 0;
+    Fail(zordll::closeMappedFile(m_file));
     return m_error == 0;
 }
 
-void ZORRecorder::Fail() {
+// Where `size` bytes of text can be written; null, with the failure kept, when nowhere.
+char* ZORRecorder::Reserve(size_t size) {
+    int error = 0;
+    char* at = zordll::reserveText(m_file, size, error);
+    if (!at)
+        Fail(error);
+    return at;
+}
+
+// Keeps the first failure since Open.
+void ZORRecorder::Fail(int error) {
     if (m_error == 0)
-        m_error = errno ? errno : EIO;
+        m_error = error;
 }
 
 // The first poll sets the tick count; later ones advance it, wrapping like the real one.
-void ZORRecorder::WriteTick(DWORD tick) {
+void ZORRecorder::WriteTick(Text& out, DWORD tick) {
     if (!m_started)
-        fprintf(m_file, "tick %lu\n", static_cast<unsigned long>(tick));
+        out << "tick " << static_cast<unsigned long>(tick) << "\n";
     else if (tick != m_tick)
-        fprintf(m_file, "wait %lu\n", static_cast<unsigned long>(DWORD(tick - m_tick)));
+        out << "wait " << static_cast<unsigned long>(DWORD(tick - m_tick)) << "\n";
     m_started = true;
     m_tick = tick;
 }
 
-void ZORRecorder::WriteCursor(const POINT& cursor) {
+void ZORRecorder::WriteCursor(Text& out) {
+    const POINT cursor = *m_deviceCursor;
     if (cursor.x == m_cursor.x && cursor.y == m_cursor.y)
         return;
-    fprintf(m_file, "cursor %ld %ld\n", static_cast<long>(cursor.x), static_cast<long>(cursor.y));
+    out << "cursor " << static_cast<long>(cursor.x) << " " << static_cast<long>(cursor.y) << "\n";
     m_cursor = cursor;
 }
 
 // The exact bytes, toggle bits included; "down" and "up" where a byte says just that.
-void ZORRecorder::WriteVirtualKeys(const unsigned char* keys) {
+void ZORRecorder::WriteVirtualKeys(Text& out) {
+    const unsigned char* keys = m_keyArray;
+    if (!differ(keys, m_virtualKeys, sizeof m_virtualKeys))
+        return;
     for (int vk = 1; vk < 256; ++vk) {
-        if (keys[vk] == m_virtualKeys[vk])
+        const unsigned char byte = keys[vk];
+        if (byte == m_virtualKeys[vk])
             continue;
-        if (keys[vk] == 0x80 || keys[vk] == 0)
-            fprintf(m_file, "%s 0x%02X\n", keys[vk] ? "down" : "up", vk);
-        else
-            fprintf(m_file, "vk 0x%02X 0x%02X\n", vk, keys[vk]);
-        m_virtualKeys[vk] = keys[vk];
+        if (byte == 0x80 || byte == 0) {
+            out << (byte ? "down " : "up ");
+            out.hex(static_cast<unsigned char>(vk)) << "\n";
+        } else {
+            out << "vk ";
+            out.hex(static_cast<unsigned char>(vk)) << " ";
+            out.hex(byte) << "\n";
+        }
     }
+    memcpy(m_virtualKeys, keys, sizeof m_virtualKeys);
 }
 
-void ZORRecorder::WriteScanCodes(const char* state) {
+// A scan code is down when its byte has bit 0x80 set.
+void ZORRecorder::WriteScanCodes(Text& out) {
+    unsigned char down[32];
+    downBits(m_deviceScanCodes, down);
+    if (!differ(down, m_scanDown, sizeof down))
+        return;
     for (int code = 1; code < 256; ++code) {
-        const bool down = (state[code] & 0x80) != 0;
-        if (down == m_scanDown[code])
+        if (isDown(down, code) == isDown(m_scanDown, code))
             continue;
-        fprintf(m_file, "key %s 0x%02X\n", down ? "down" : "up", code);
-        m_scanDown[code] = down;
+        out << (isDown(down, code) ? "key down " : "key up ");
+        out.hex(static_cast<unsigned char>(code)) << "\n";
     }
+    memcpy(m_scanDown, down, sizeof down);
 }

@@ -12,7 +12,7 @@ void ZORRecorder::ForwardingSink::OnInputMessage(unsigned int code, int value,
 }
 
 void ZORRecorder::Deliver(unsigned int code, int value, unsigned int modifiers) {
-    if (m_file) {
+    if (IsOpen()) {
         ++m_events;
         Release* release = code == IM_LBUTTONUP || code == IM_LBUTTONDBLCLK   ? &m_left
                            : code == IM_RBUTTONUP || code == IM_RBUTTONDBLCLK ? &m_right

@@ -2,6 +2,8 @@
 
 #include "LineParser.h"
 
+#include <algorithm>
+#include <cstring>
 #include <istream>
 #include <limits>
 
@@ -17,28 +19,51 @@ void setKeys(std::array<std::uint8_t, 256>& bytes, const KeySet& keys, std::uint
 } // namespace
 
 // Reads lines into a fixed buffer, so that no line can make the reader grow. A line is
-// counted without its ending, "\n" or "\r\n".
+// counted without its ending, "\n" or "\r\n". A recording cut short (its host killed before
+// it closed the file) ends in NUL bytes: the first of them ends the file, and the line they
+// cut off is dropped; nothing but NUL bytes may follow.
 class SessionReader::LineReader {
 public:
-    enum Status { Line, End, TooLong, Broken };
+    enum Status { Line, End, TooLong, Broken, NotZeros };
 
     explicit LineReader(std::istream& in) : m_in(in) {}
 
     Status next(std::string_view& line) {
+        if (m_ended)
+            return End;
         m_in.getline(m_buffer.data(), static_cast<std::streamsize>(m_buffer.size()));
         if (m_in.bad())
             return Broken;
         const bool ended = m_in.eof();
-        if (m_in.fail())
-            return ended ? End : skipRest();
+        const bool full = m_in.fail() && !ended;
+        if (m_in.fail() && ended)
+            return End;
         const auto read = static_cast<std::size_t>(m_in.gcount());
-        std::size_t length = ended ? read : read - 1;
+        std::size_t length = ended || full ? read : read - 1;
+        if (const void* nul = std::memchr(m_buffer.data(), '\0', length))
+            return zerosToTheEnd(static_cast<const char*>(nul), m_buffer.data() + length,
+                                 !ended && !full);
+        if (full)
+            return skipRest();
         if (length > 0 && m_buffer[length - 1] == '\r')
             --length;
         if (length > kMaxLineLength)
             return TooLong;
         line = std::string_view(m_buffer.data(), length);
         return Line;
+    }
+
+    // What is wrong when next() did not give a line or the end.
+    static std::string problem(Status status) {
+        switch (status) {
+        case TooLong:
+            return "expected a line of at most " + std::to_string(kMaxLineLength) + " characters";
+        case NotZeros:
+            return "expected only NUL bytes from the first one to the end of the file (where a "
+                   "recording cut short ends)";
+        default:
+            return "the file could not be read";
+        }
     }
 
 private:
@@ -49,8 +74,25 @@ private:
         return m_in.bad() ? Broken : TooLong;
     }
 
+    // From a NUL byte at `from` in the buffer: whether the rest of the line (up to `to`, and
+    // no newline after it) and of the file holds nothing else. Nothing is read after this.
+    Status zerosToTheEnd(const char* from, const char* to, bool newline) {
+        m_ended = true;
+        const auto zeros = [](const char* begin, const char* end) {
+            return std::all_of(begin, end, [](char c) { return c == '\0'; });
+        };
+        bool onlyZeros = !newline && zeros(from, to);
+        m_in.clear();
+        while (onlyZeros && m_in.read(m_buffer.data(), m_buffer.size()).gcount() > 0)
+            onlyZeros = zeros(m_buffer.data(), m_buffer.data() + m_in.gcount());
+        if (m_in.bad())
+            return Broken;
+        return onlyZeros ? End : NotZeros;
+    }
+
     std::istream& m_in;
     std::array<char, kMaxLineLength + 2> m_buffer; // the longest line, its '\r' and a NUL
+    bool m_ended = false;                          // the NUL bytes at the end were reached
 };
 
 SessionReader::SessionReader(std::istream& in) : m_lines(std::make_unique<LineReader>(in)) {}
@@ -97,10 +139,7 @@ SessionReader::Status SessionReader::readLine() {
         m_broken = status == LineReader::Broken;
         ++m_line;
         if (status != LineReader::Line) {
-            m_problem =
-                status == LineReader::TooLong
-                    ? "expected a line of at most " + std::to_string(kMaxLineLength) + " characters"
-                    : "the file could not be read";
+            m_problem = LineReader::problem(status);
             return Malformed;
         }
         ParsedLine parsed = parseLine(text);

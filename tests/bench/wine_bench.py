@@ -1,14 +1,17 @@
 """Runs zordll_wine_bench under Wine on a headless X server, with the pointer at rest and with
-xdotool moving it, and prints its figures.
+xdotool moving it, in rounds of a run each, and prints each round's figures and a summary of
+the rounds.
 
     wine_bench.py --exe EXE --bits 32|64 --prefix DIR --logs DIR [--build NAME]
-                  [--iterations N] [--cpu N] [--server-requests]
+                  [--iterations N] [--rounds N] [--cpu N] [--server-requests]
 """
 
 import argparse
 import collections
+import math
 import os
 import re
+import statistics
 import subprocess
 import sys
 import threading
@@ -53,7 +56,7 @@ class Mover:
 
 
 def run_bench(desktop, args, options, timeout):
-    command = [WINE_LOADERS[args.bits], args.exe, *map(str, options)]
+    command = [WINE_LOADERS[args.bits], args.exe, "--record", args.recording, *map(str, options)]
     if args.cpu is not None:
         command = ["taskset", "-c", str(args.cpu), *command]
     return desktop.run(command, timeout)
@@ -68,7 +71,7 @@ def server_requests(desktop, args):
     desktop.env = dict(saved, WINEDEBUG="+server")
     per_frame = {}
     try:
-        for kind in ("module", "raw", "none"):
+        for kind in ("module", "recorded", "raw", "none"):
             totals = []
             for frames in (1000, 3000):
                 start = os.path.getsize(log)
@@ -97,25 +100,109 @@ def count_requests(log, start, thread):
 
 
 def print_requests(per_frame):
-    for kind in ("module", "raw", "none"):
+    for kind in ("module", "recorded", "raw", "none"):
         requests = per_frame[kind]
         named = ", ".join(f"{name} {count:.2f}" for name, count in
                           sorted(requests.items(), key=lambda item: -item[1]) if abs(count) >= 0.01)
         print(f"wineserver requests per {kind} frame: {sum(requests.values()):.2f} ({named})")
 
 
-RATIO = re.compile(r"^(module/raw|null/raw) +([0-9.]+) +95% interval ([0-9.]+)-([0-9.]+)", re.M)
+RATIO = re.compile(r"^(\w+/\w+) +([0-9.]+) +95% interval ([0-9.]+)-([0-9.]+)", re.M)
+OWN_RATIO = re.compile(r"^(\w+/\w+ by own cycles) ([0-9.]+)$", re.M)
+CYCLES = re.compile(r"^((?:own )?\w+-\w+|own \w+|Record alone) +(-?[0-9]+) cycles .* = "
+                    r"(-?[0-9.]+) ns", re.M)
 
 
-def summary(build, pointer, output):
-    """One line of the run's two ratios, and whether they are within the targets: the null
-    ratio within 1% of 1, the module's ratio at most 1.01."""
-    ratios = {name: tuple(map(float, values)) for name, *values in RATIO.findall(output)}
-    module, null = ratios["module/raw"], ratios["null/raw"]
-    met = abs(null[0] - 1) <= 0.01 and module[0] <= 1.01
-    return (f"summary {build} pointer {pointer:6}: module/raw {module[0]:.4f} "
-            f"({module[1]:.4f}-{module[2]:.4f}), null/raw {null[0]:.4f} "
-            f"({null[1]:.4f}-{null[2]:.4f}): {'within' if met else 'NOT within'} the targets")
+def figures(output):
+    """A round's medians: the paired ratios, and the cycles (paired differences, own cycles,
+    Record alone) in nanoseconds."""
+    found = {name: float(median) for name, median, _, _ in RATIO.findall(output)}
+    found.update((name, float(ratio)) for name, ratio in OWN_RATIO.findall(output))
+    found.update((name, float(ns)) for name, _, ns in CYCLES.findall(output))
+    return found
+
+
+def binomial_tail(rounds, k):
+    """P(X <= k) for X binomial(rounds, 1/2)."""
+    return sum(math.comb(rounds, i) for i in range(k + 1)) / 2 ** rounds
+
+
+def median_interval(values):
+    """The median of the rounds and the distribution-free interval of the median at 95% or
+    more: the k-th smallest and k-th largest round for the largest k whose two tails hold
+    2.5% or less each, or all rounds when there are too few for that (and its coverage)."""
+    values = sorted(values)
+    n = len(values)
+    k = 1
+    while binomial_tail(n, k) <= 0.025:
+        k += 1
+    coverage = 1 - 2 * binomial_tail(n, k - 1)
+    return statistics.median(values), values[k - 1], values[n - k], coverage
+
+
+# What the summary shows: the name in the output, the name in the summary, the format.
+SUMMARY_ROWS = [("module/raw", "module/raw", "{:.5f}"),
+                ("module-raw", "module's cost, frames (ns)", "{:.1f}"),
+                ("own module-raw", "module's own cost (ns)", "{:.1f}"),
+                ("module/raw by own cycles", "module/raw by own cycles", "{:.5f}"),
+                ("recorded/module", "recorded/module", "{:.5f}"),
+                ("recorded-module", "recorder's cost, frames (ns)", "{:.1f}"),
+                ("own recorded-module", "recorder's own cost (ns)", "{:.1f}"),
+                ("Record alone", "Record alone (ns)", "{:.1f}"),
+                ("recorded/module by own cycles", "recorded/module by own cycles", "{:.5f}"),
+                ("null/raw", "null/raw", "{:.5f}"),
+                ("own null-raw", "null's own cost (ns)", "{:.1f}")]
+
+# The targets: the module at most 1.001 of the raw frame, the recorder at most 0.1% of a
+# frame, the null control within 1% of 1.
+TARGETS = {"module/raw": lambda m: m <= 1.001, "module/raw by own cycles": lambda m: m <= 1.001,
+           "recorded/module": lambda m: m <= 1.001,
+           "recorded/module by own cycles": lambda m: m <= 1.001,
+           "null/raw": lambda m: abs(m - 1) <= 0.01}
+
+
+def summary(build, pointer, rounds, loads):
+    """The rounds of one build and pointer state: for each figure the median of the rounds'
+    medians, its interval and the range of all rounds, and whether the medians meet the
+    targets."""
+    lines = [f"summary {build} pointer {pointer}: {len(rounds)} rounds, load average "
+             f"{min(loads):.1f}-{max(loads):.1f}"]
+    verdicts = []
+    for key, name, form in SUMMARY_ROWS:
+        values = [r[key] for r in rounds if key in r]
+        if not values:
+            continue
+        median, low, high, coverage = median_interval(values)
+        lines.append(f"  {name:28} {form.format(median)}  ({coverage:.0%} interval "
+                     f"{form.format(low)}-{form.format(high)}; rounds "
+                     f"{form.format(min(values))}-{form.format(max(values))})")
+        if key in TARGETS:
+            verdicts.append(f"{key} {'within' if TARGETS[key](median) else 'NOT within'}")
+    lines.append("  targets: " + ", ".join(verdicts))
+    return "\n".join(lines)
+
+
+def run_rounds(desktop, args, build, pointer):
+    """The rounds of one pointer state, each a run of the program of its own, so that the
+    spread from run to run shows in the rounds; returns their figures and the load averages
+    at their starts. The first round also times the raw calls one at a time."""
+    rounds, loads = [], []
+    timeout = 120 + args.iterations / 100
+    for number in range(1, args.rounds + 1):
+        desktop.xdotool("mousemove", *PATH[0])
+        options = ["--iterations", args.iterations,
+                   "--label", f"{build} pointer-{pointer} round-{number}"]
+        if number == 1:
+            options.append("--calls")
+        loads.append(os.getloadavg()[0])
+        if pointer == "moving":
+            with Mover(desktop):
+                output = run_bench(desktop, args, options, timeout)
+        else:
+            output = run_bench(desktop, args, options, timeout)
+        print(f"load average {loads[-1]:.1f}\n{output}", end="", flush=True)
+        rounds.append(figures(output))
+    return rounds, loads
 
 
 def main():
@@ -125,7 +212,8 @@ def main():
     parser.add_argument("--prefix", required=True)
     parser.add_argument("--logs", required=True)
     parser.add_argument("--build", help="the build's name in the output (its preset)")
-    parser.add_argument("--iterations", type=int, default=50000)
+    parser.add_argument("--iterations", type=int, default=10000)
+    parser.add_argument("--rounds", type=int, default=6)
     parser.add_argument("--cpu", type=int, help="pin the benchmark to this CPU")
     parser.add_argument("--server-requests", action="store_true",
                         help="also count the wineserver requests per frame")
@@ -133,23 +221,16 @@ def main():
     problems = missing_tools(args.bits)
     if problems:
         sys.exit("\n".join(problems))
+    os.makedirs(args.logs, exist_ok=True)
+    # The recorded frame's session, as Wine names the Linux path.
+    args.recording = "Z:" + os.path.abspath(os.path.join(args.logs, "bench.session"))
 
     desktop = Desktop(args.prefix, args.logs)
     try:
         desktop.start()
-        timeout = 60 + args.iterations / 100
         build = args.build or f"{args.bits}-bit"
-        summaries = []
-        for pointer in ("rest", "moving"):
-            desktop.xdotool("mousemove", *PATH[0])
-            options = ["--iterations", args.iterations, "--label", f"{build} pointer-{pointer}"]
-            if pointer == "moving":
-                with Mover(desktop):
-                    output = run_bench(desktop, args, options, timeout)
-            else:
-                output = run_bench(desktop, args, options, timeout)
-            print(output, end="", flush=True)
-            summaries.append(summary(build, pointer, output))
+        summaries = [summary(build, pointer, *run_rounds(desktop, args, build, pointer))
+                     for pointer in ("rest", "moving")]
         print("\n".join(summaries), flush=True)
         if args.server_requests:
             print_requests(server_requests(desktop, args))

@@ -10,7 +10,7 @@ from desktop import WINE_LOADERS, spawn, stop_process
 
 
 # Commands whose reply is not named after them.
-REPLY_NAMES = {"poll": "keyboard", "pause": "paused", "resume": "resumed"}
+REPLY_NAMES = {"poll": "keyboard", "pause": "paused", "resume": "resumed", "die": "dying"}
 
 
 class HostError(Exception):
@@ -71,6 +71,22 @@ class Host:
             stop_process(self.process, 1.0)
             self.process = None
             self.log.close()
+
+    def wait_exit(self, timeout):
+        """Collects the host's lines up to the end of its output, then its exit status."""
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                line = self.lines.get(timeout=max(0.0, deadline - time.monotonic()))
+            except queue.Empty:
+                raise HostError("timed out waiting for the host to end")
+            if line is None:
+                break
+            self._note(line)
+        try:
+            return self.process.wait(max(0.0, deadline - time.monotonic()))
+        except subprocess.TimeoutExpired:
+            raise HostError("the host closed its output but did not end")
 
     def send(self, command):
         self.transcript.append("> " + command)
@@ -141,6 +157,11 @@ class Host:
             raise HostError(f"timed out waiting for {what}")
         if line is None:
             raise HostError(f"host exited while waiting for {what}")
+        return self._note(line)
+
+    def _note(self, line):
+        """Keeps a line in the transcript. Events and keyboard results are collected and give
+        None; any other line gives its words."""
         self.transcript.append(line)
         words = line.split()
         if words[:1] == ["event"] and len(words) == 4:

@@ -377,7 +377,8 @@ def mouse_mode(t):
 
 
 # Scenarios whose host records its polls into a session file.
-RECORDED = {"record_replay"}
+RECORDED = {"record_replay", "recording_after_exit", "recording_after_terminate",
+            "recording_after_crash"}
 
 MODIFIER_BITS = {"lbutton": L, "rbutton": R, "mbutton": M, "ctrl": CTRL, "shift": SHIFT,
                  "alt": ALT}
@@ -459,6 +460,64 @@ def record_replay(t):
     live = list(t.host.events)
     check(len(live) >= 12, f"the session produced events: {live}")
     check_equal(replayed_events(t), live, "replayed events against the live ones")
+
+
+def session_polls(path):
+    """The polls of a session file as the replay counts them ("poll" lines before the first
+    NUL byte, each with its newline), and whether the file ends in NUL bytes, as a recording
+    that was not closed does."""
+    with open(path, "rb") as session:
+        text, *zeros = session.read().split(b"\0", 1)
+    polls = sum(1 for line in text.split(b"\n")[:-1] if line.strip() == b"poll")
+    return polls, bool(zeros)
+
+
+# How "die" ends the host, and the exit status it then has. Wine's debugger ends a program
+# that crashed with a status of its own.
+DEATHS = {"exit": 4, "terminate": 3, "crash": None}
+
+
+def recording_cut_short(t, how):
+    """The host ends without closing its recording (ExitProcess, TerminateProcess or an access
+    violation) while it polls and the pointer moves: the file replays every poll recorded
+    before the end, with the events the live module sent in them."""
+    t.move(200, 180)
+    t.click("left")
+    t.hold_button("middle")
+    t.move(320, 260)
+    t.lift_button("middle")
+    t.settle(0)
+    recorded = int(t.host.request(f"die {how}")[0])
+    before = list(t.host.events)
+    for x, y in ((340, 280), (370, 250), (400, 280), (430, 250)):
+        t.desktop.xdotool("mousemove", x, y)
+    status = t.host.wait_exit(30)
+    expected = DEATHS[how]
+    check(expected is None or status == expected,
+          f"the host's exit status after 'die {how}': {status}")
+    polls, unclosed = session_polls(t.record)
+    check(unclosed, "the file ends in NUL bytes: the host died with its recording open")
+    check(recorded > 0 and polls >= recorded,
+          f"{polls} polls in the file, {recorded} recorded before 'die {how}'")
+    replayed = replayed_events(t)
+    check(len(before) >= 4, f"the recording holds events: {before}")
+    check_equal(replayed[:len(before)], before, "the events of the polls recorded before 'die'")
+    check_equal(replayed, t.host.events[:len(replayed)], "the replayed events against the live")
+
+
+@scenario
+def recording_after_exit(t):
+    recording_cut_short(t, "exit")
+
+
+@scenario
+def recording_after_terminate(t):
+    recording_cut_short(t, "terminate")
+
+
+@scenario
+def recording_after_crash(t):
+    recording_cut_short(t, "crash")
 
 
 def counted_events(t, window):

@@ -176,16 +176,59 @@ void quit(Host&, Args&) {
     ::PostQuitMessage(0);
 }
 
+// How "die" ends the host, each without closing the recording.
+enum class Death { Terminate, Crash };
+
+// Ends the process a few polls from now, wherever the window thread then is: recording a poll
+// or not.
+DWORD WINAPI dieSoon(LPVOID how) {
+    ::Sleep(20 + ::GetTickCount() % 40);
+    if (static_cast<Death>(reinterpret_cast<INT_PTR>(how)) == Death::Terminate)
+        ::TerminateProcess(::GetCurrentProcess(), 3);
+    // An access violation that nothing handles: the write to a page no one may touch.
+    void* page = ::VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_NOACCESS);
+    *static_cast<volatile char*>(page) = 1;
+    return 0;
+}
+
+// "die exit|terminate|crash": replies "dying <polls recorded>", then ends the process
+// without closing the recording. exit calls ExitProcess at once, between two polls;
+// terminate (TerminateProcess) and crash (an access violation) come from a thread of their
+// own a few polls later.
+void die(Host& host, Args& args) {
+    Word how = {"", 0};
+    args.next(how);
+    if (!same(how, "exit") && !same(how, "terminate") && !same(how, "crash"))
+        return emit("error die");
+    emit("dying %lu", host.recorder.Polls());
+    if (same(how, "exit"))
+        ::ExitProcess(4);
+    const Death death = same(how, "terminate") ? Death::Terminate : Death::Crash;
+    HANDLE thread = ::CreateThread(
+        nullptr, 0, dieSoon, reinterpret_cast<LPVOID>(static_cast<INT_PTR>(death)), 0, nullptr);
+    if (thread)
+        ::CloseHandle(thread);
+}
+
 struct Command {
     const char* name;
     void (*run)(Host&, Args&);
 };
 
 constexpr Command kCommands[] = {
-    {"iskeydown", isKeyDown}, {"isdown", isDown},         {"poll", pollKeyboard},
-    {"sync", sync},           {"steal", steal},           {"back", back},
-    {"mousemode", mouseMode}, {"mousestate", mouseState}, {"pause", pause},
-    {"resume", resume},       {"lifecycle", lifecycle},   {"quit", quit},
+    {"iskeydown", isKeyDown},
+    {"isdown", isDown},
+    {"poll", pollKeyboard},
+    {"sync", sync},
+    {"steal", steal},
+    {"back", back},
+    {"mousemode", mouseMode},
+    {"mousestate", mouseState},
+    {"pause", pause},
+    {"resume", resume},
+    {"lifecycle", lifecycle},
+    {"quit", quit},
+    {"die", die},
 };
 
 void postLine(HWND target, const char* line) {

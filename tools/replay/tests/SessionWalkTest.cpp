@@ -49,6 +49,17 @@ struct WalkCase {
     std::string error;
 };
 
+// Walks each session, expecting its polls and its first problem.
+template <std::size_t N> void expectWalks(const WalkCase (&cases)[N]) {
+    for (const WalkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder recorder;
+        std::istringstream in(c.session);
+        EXPECT_EQ(walkSession(in, "t", recorder), c.error);
+        EXPECT_EQ(recorder.seen, c.polls);
+    }
+}
+
 TEST(SessionWalkTest, EachPollReadsTheStateSoFar) {
     const WalkCase cases[] = {
         {"state persists, wheel used once, every advances after each poll",
@@ -84,13 +95,34 @@ TEST(SessionWalkTest, EachPollReadsTheStateSoFar) {
          "t:3: expected a command (cursor, down, up, vk, key, wheel, wait, tick, poll), got "
          "'bogus'"},
     };
-    for (const WalkCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Recorder recorder;
-        std::istringstream in(c.session);
-        EXPECT_EQ(walkSession(in, "t", recorder), c.error);
-        EXPECT_EQ(recorder.seen, c.polls);
-    }
+    expectWalks(cases);
+}
+
+// A recording whose host was killed before it closed the file ends in NUL bytes: they end
+// the session, with the line they cut off; nothing but NUL bytes may follow the first.
+TEST(SessionWalkTest, ARecordingCutShortEndsAtItsNulBytes) {
+    const std::string zeros(5000, '\0'); // more than one line's buffer
+    const Seen first{1, 1, 0, 0, 0, 0, 0, false, 0, 0, 0};
+    const Seen moved{2, 3, 5, 6, 0, 0, 0, false, 0, 0, 0};
+    const std::string kNotZeros = "expected only NUL bytes from the first one to the end of the "
+                                  "file (where a recording cut short ends)";
+    const WalkCase cases[] = {
+        {"after a whole poll", "poll\ncursor 5 6\npoll\n" + zeros, {first, moved}, ""},
+        {"a command cut off", "poll\ncursor 5 6\npoll\ncurs" + zeros, {first, moved}, ""},
+        {"a poll without its newline", "poll\ncursor 5 6\npoll" + zeros, {first}, ""},
+        {"after a line ending in \\r\\n", "poll\r\n" + zeros, {first}, ""},
+        {"nothing but zeros", zeros, {}, ""},
+        {"a newline after a NUL byte", "poll\n" + zeros + "\n", {first}, "t:2: " + kNotZeros},
+        {"text after NUL bytes",
+         "poll\nwait" + std::string(2, '\0') + " 5\npoll\n",
+         {first},
+         "t:2: " + kNotZeros},
+        {"text far behind the first NUL byte",
+         "poll\n" + zeros + zeros + "x",
+         {first},
+         "t:2: " + kNotZeros},
+    };
+    expectWalks(cases);
 }
 
 } // namespace

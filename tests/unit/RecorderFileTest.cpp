@@ -1,0 +1,240 @@
+// What the recorder leaves in its file: after Close exactly the text; when the process ends
+// without Close (it exits, aborts, or is killed at any moment, in the middle of a poll
+// included) every poll whose Record returned, each with its input, in a file the replay
+// accepts.
+#include "ReplayHost.h"
+
+#include <ZORDll/ZORRecorder.h>
+#include <ZORDll/replay/ZORReplay.h>
+
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <new>
+#include <string>
+
+namespace {
+
+constexpr BYTE kCapsLock = 0x14;
+constexpr BYTE kScanA = 0x1E;
+
+// A file of this process's own, so that test programs running at once keep apart; removed
+// at the end of the test.
+struct ScratchFile {
+    explicit ScratchFile(const char* name)
+        : path(::testing::TempDir() + "recorder-file-" + std::to_string(getpid()) + "-" + name) {}
+    ~ScratchFile() { std::remove(path.c_str()); }
+    const std::string path;
+};
+
+std::string contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The input of the n-th poll (from 0) of a scripted recording: every kind of line changes
+// now and then.
+struct Input {
+    LONG x, y;
+    BYTE leftButton, capsLock;
+    bool keyA;
+    LONG wheel;
+};
+
+Input inputOf(unsigned long n) {
+    return {static_cast<LONG>(n % 1000) - 300,
+            static_cast<LONG>(n * 7 % 600),
+            static_cast<BYTE>(n / 5 % 2 ? 0x80 : 0),
+            static_cast<BYTE>(n / 13 % 2),
+            n / 3 % 2 == 1,
+            n % 11 == 0 ? -120 : 0};
+}
+
+// A host whose polls follow the script.
+struct ScriptedHost {
+    RecordingSink sink;
+    CKBManager keys;
+    ZORRecorder recorder{&sink};
+    ZORInputDevice device;
+
+    bool open(const std::string& path) {
+        zorsim::reset();
+        ZORInputInit init = hostInit(zorsim::createWindow(), recorder.Sink(), &keys);
+        return device.Init(&init) == 0 && recorder.Open(path.c_str(), &device, &keys);
+    }
+
+    bool poll(unsigned long n) {
+        const Input in = inputOf(n);
+        zorsim::setCursorPos(in.x, in.y);
+        zorsim::setVirtualKey(VK_LBUTTON, in.leftButton);
+        zorsim::setVirtualKey(kCapsLock, in.capsLock);
+        zorsim::setScanKey(kScanA, in.keyA);
+        if (in.wheel != 0)
+            zorsim::turnWheel(in.wheel);
+        zorsim::advanceTicks(16);
+        sink.events.clear();
+        device.GainKeyBoardState();
+        device.DealMouse();
+        return recorder.Record();
+    }
+};
+
+// Records scripted polls, forever when `polls` is 0, storing in `written` the count of
+// polls whose Record returned.
+void recordScript(const std::string& path, std::atomic<unsigned long>& written,
+                  unsigned long polls = 0) {
+    ScriptedHost host;
+    if (!host.open(path))
+        return;
+    for (unsigned long n = 0; (polls == 0 || n < polls) && host.poll(n); ++n)
+        written.store(n + 1);
+}
+
+// Checks each poll of a session against the script.
+class ScriptCheck final : public zorreplay::SessionVisitor {
+public:
+    void poll(const zorreplay::SessionState& state, std::uint64_t line) override {
+        const Input in = inputOf(polls++);
+        const bool same = state.x == in.x && state.y == in.y &&
+                          state.vk[VK_LBUTTON] == in.leftButton &&
+                          state.vk[kCapsLock] == in.capsLock && state.scan[kScanA] == in.keyA &&
+                          state.wheel == in.wheel;
+        if (!same && mismatches++ == 0)
+            ADD_FAILURE() << "poll " << polls << " on line " << line << " is not the script's";
+    }
+    unsigned long polls = 0;
+    unsigned long mismatches = 0;
+};
+
+// The polls of a session file, each checked against the script; 0 when the replay refuses it.
+unsigned long replayedPolls(const std::string& path) {
+    zorreplay::Session session;
+    ScriptCheck check;
+    if (!session.open(path, 500, &check)) {
+        ADD_FAILURE() << session.problems().front().text();
+        return 0;
+    }
+    EXPECT_EQ(check.mismatches, 0u);
+    return check.polls;
+}
+
+// A counter a child process updates and its parent reads.
+struct SharedCount {
+    SharedCount()
+        : memory(mmap(nullptr, sizeof(std::atomic<unsigned long>), PROT_READ | PROT_WRITE,
+                      MAP_SHARED | MAP_ANONYMOUS, -1, 0)) {
+        EXPECT_NE(memory, MAP_FAILED);
+        count = new (memory) std::atomic<unsigned long>(0);
+    }
+    ~SharedCount() { munmap(memory, sizeof(std::atomic<unsigned long>)); }
+    void* memory;
+    std::atomic<unsigned long>* count;
+};
+
+// How a child process ended: its exit status, or 128 and the signal that ended it.
+int endOf(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Runs `child` in a process of its own; how it ended.
+template <class Child> int inChildProcess(Child child) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        child();
+        _exit(0);
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    return endOf(status);
+}
+
+// Long enough for the file to grow past its first mapped window.
+TEST(RecorderFileTest, AfterCloseTheFileIsTheTextAndBeforeItTheTextAndZeros) {
+    constexpr unsigned long kPolls = 40000;
+    const ScratchFile closedFile("closed.session"), openFile("open.session");
+    const std::string& path = closedFile.path;
+    const std::string& whileOpen = openFile.path;
+    {
+        ScriptedHost host;
+        ASSERT_TRUE(host.open(path));
+        for (unsigned long n = 0; n < kPolls; ++n)
+            ASSERT_TRUE(host.poll(n));
+        const std::string open = contents(path);
+        const std::size_t text = open.find('\0');
+        ASSERT_NE(text, std::string::npos) << "the file grows ahead of the text";
+        EXPECT_GT(text, 1u << 20);
+        EXPECT_LE(open.size() - text, 1u << 20) << "by at most a window";
+        EXPECT_EQ(open.find_first_not_of('\0', text), std::string::npos);
+        EXPECT_EQ(open.compare(text - 5, 5, "poll\n"), 0);
+        std::ofstream(whileOpen, std::ios::binary) << open;
+        ASSERT_TRUE(host.recorder.Close());
+        const std::string closed = contents(path);
+        EXPECT_EQ(closed.size(), text);
+        EXPECT_TRUE(closed == open.substr(0, text)) << "the text after Close as before it";
+    }
+    EXPECT_EQ(replayedPolls(whileOpen), kPolls) << "as it was while open";
+    EXPECT_EQ(replayedPolls(path), kPolls) << "after Close";
+}
+
+// A process that ends without Close at a poll's end: every poll is there.
+TEST(RecorderFileTest, AProcessEndingWithoutCloseKeepsEveryPoll) {
+    const struct {
+        const char* how;
+        void (*stop)();
+        int end; // as endOf gives it
+    } ends[] = {
+        {"exits", [] { _exit(3); }, 3},
+        {"aborts", [] { abort(); }, 128 + SIGABRT},
+        {"is killed", [] { kill(getpid(), SIGKILL); }, 128 + SIGKILL},
+    };
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.how);
+        const ScratchFile file("ended.session");
+        const std::string& path = file.path;
+        const int ended = inChildProcess([&] {
+            std::atomic<unsigned long> written{0};
+            recordScript(path, written, 1234);
+            if (written.load() == 1234)
+                end.stop();
+        });
+        EXPECT_EQ(ended, end.end) << "the child recorded every poll";
+        EXPECT_EQ(replayedPolls(path), 1234u);
+    }
+}
+
+// Killed at a moment of its own, while it polls as fast as it can: often in the middle of a
+// Record. The poll Record was writing may be missing, none before it.
+TEST(RecorderFileTest, AProcessKilledWhileRecordingKeepsEveryPollItWrote) {
+    SharedCount written;
+    for (unsigned long round = 0; round < 20; ++round) {
+        const ScratchFile file("killed.session");
+        const std::string& path = file.path;
+        written.count->store(0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            recordScript(path, *written.count);
+            _exit(1); // a failed Record
+        }
+        const unsigned long until = 200 + round * 97;
+        int status = 0;
+        while (written.count->load() < until)
+            ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0)
+                << "round " << round << ": the child stopped";
+        kill(pid, SIGKILL);
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_EQ(endOf(status), 128 + SIGKILL) << "round " << round;
+        const unsigned long recorded = written.count->load();
+        const unsigned long polls = replayedPolls(path);
+        EXPECT_TRUE(polls == recorded || polls == recorded + 1)
+            << "round " << round << ": " << polls << " polls in the file, " << recorded
+            << " recorded";
+    }
+}
+
+} // namespace
