@@ -42,7 +42,7 @@ def definition_lines(source):
     with open(source) as text:
         lines = text.read().splitlines()
     first = next(n for n, line in enumerate(lines, 1)
-                 if re.match(rf"\w.*\bZORInputDevice::{FUNCTION}\(\)", line))
+                 if re.match(rf"\S.*\bZORInputDevice::{FUNCTION}\(\)", line))
     last = next(n for n, line in enumerate(lines, 1) if n > first and line == "}")
     return first, last
 
