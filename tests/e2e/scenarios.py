@@ -472,9 +472,9 @@ def session_polls(path):
     return polls, bool(zeros)
 
 
-# How "die" ends the host, and the exit status it then has. Wine's debugger ends a program
-# that crashed with a status of its own.
-DEATHS = {"exit": 4, "terminate": 3, "crash": None}
+# How "die" ends the host, and the exit status it then has: the crash ends it with the access
+# violation's code, 0xC0000005, of which the status keeps the low byte.
+DEATHS = {"exit": 4, "terminate": 3, "crash": 0x05}
 
 
 def recording_cut_short(t, how):
@@ -492,9 +492,7 @@ def recording_cut_short(t, how):
     for x, y in ((340, 280), (370, 250), (400, 280), (430, 250)):
         t.desktop.xdotool("mousemove", x, y)
     status = t.host.wait_exit(30)
-    expected = DEATHS[how]
-    check(expected is None or status == expected,
-          f"the host's exit status after 'die {how}': {status}")
+    check(status == DEATHS[how], f"the host's exit status after 'die {how}': {status}")
     polls, unclosed = session_polls(t.record)
     check(unclosed, "the file ends in NUL bytes: the host died with its recording open")
     check(recorded > 0 and polls >= recorded,

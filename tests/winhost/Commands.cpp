@@ -179,6 +179,13 @@ void quit(Host&, Args&) {
 // How "die" ends the host, each without closing the recording.
 enum class Death { Terminate, Crash };
 
+// A crash nothing handles ends the process at once with the exception's code, as in a host
+// that writes its own crash report, instead of waiting on the system's debugger: Wine starts
+// winedbg for it, which does not always come back.
+LONG WINAPI endOnCrash(EXCEPTION_POINTERS*) {
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
 // Ends the process a few polls from now, wherever the window thread then is: recording a poll
 // or not.
 DWORD WINAPI dieSoon(LPVOID how) {
@@ -204,6 +211,8 @@ void die(Host& host, Args& args) {
     if (same(how, "exit"))
         ::ExitProcess(4);
     const Death death = same(how, "terminate") ? Death::Terminate : Death::Crash;
+    if (death == Death::Crash)
+        ::SetUnhandledExceptionFilter(endOnCrash);
     HANDLE thread = ::CreateThread(
         nullptr, 0, dieSoon, reinterpret_cast<LPVOID>(static_cast<INT_PTR>(death)), 0, nullptr);
     if (thread)
