@@ -58,8 +58,11 @@ struct RecordingHost {
     }
 };
 
+// A file of the running test's own: ctest runs the tests of one program side by side, and a
+// recorder's mapped file truncated by another test's write would end it with SIGBUS.
 inline std::string sessionPath(const char* name) {
-    return ::testing::TempDir() + name;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return ::testing::TempDir() + test->test_suite_name() + "." + test->name() + "-" + name;
 }
 
 // The input of every poll of a session file, as a replay sets the desktop for it.

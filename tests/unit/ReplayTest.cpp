@@ -10,7 +10,7 @@
 namespace {
 
 std::string writeSession(const char* name, const std::string& text) {
-    const std::string path = ::testing::TempDir() + name;
+    const std::string path = sessionPath(name);
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }
