@@ -187,7 +187,9 @@ def run_rounds(desktop, args, build, pointer):
     spread from run to run shows in the rounds; returns their figures and the load averages
     at their starts. The first round also times the raw calls one at a time."""
     rounds, loads = [], []
-    timeout = 120 + args.iterations / 100
+    # Only a round that hangs is stopped: on a slow machine under Wine a round of 10000
+    # iterations took from 20 s to 6 minutes (the pointer moving), some 35 ms an iteration.
+    timeout = 120 + args.iterations / 20
     for number in range(1, args.rounds + 1):
         desktop.xdotool("mousemove", *PATH[0])
         options = ["--iterations", args.iterations,
