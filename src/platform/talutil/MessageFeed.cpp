@@ -121,15 +121,14 @@ Feed* findFeed(const void* manager) {
     return nullptr;
 }
 
+// A free place holds no buttons, capture or steps: the table starts zeroed, and endFeed
+// clears them before it frees a place.
 Feed* claimFeed(const void* manager, HWND window) {
     for (Feed& feed : g_feeds) {
         const void* free = nullptr;
         if (!feed.owner.compare_exchange_strong(free, manager, std::memory_order_acq_rel))
             continue;
         feed.window = window;
-        feed.captured = nullptr;
-        feed.buttons = 0;
-        feed.steps.clear();
         return &feed;
     }
     return nullptr;
