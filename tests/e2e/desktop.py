@@ -37,6 +37,11 @@ class SetupError(Exception):
     """The desktop could not be brought up."""
 
 
+class ServerLost(SetupError):
+    """The desktop's wineserver ended while a program ran. Every Wine process then ends at
+    once, with status 0 or 1 and no message, whatever it was doing."""
+
+
 def missing_tools(bits):
     """Install commands for every tool this bitness needs and the system lacks."""
     needed = ["Xvfb", "xdotool", WINE_LOADERS[bits], WINESERVER]
@@ -92,6 +97,7 @@ class Desktop:
         self.wineserver = subprocess.Popen([WINESERVER, "-f", "-p"], env=self.env,
                                            stdout=subprocess.DEVNULL,
                                            stderr=self._log("wineserver"))
+        self._wait_for_server(deadline)
         self._prepare_prefix(deadline)
 
     def stop(self):
@@ -117,6 +123,45 @@ class Desktop:
             return True
         except SetupError:
             return False
+
+    # No program starts before the server listens: one started earlier would start a server of
+    # its own, and ours would give up.
+    def _wait_for_server(self, deadline):
+        while not self._server_listens():
+            if self.wineserver.poll() is not None:
+                raise SetupError(f"the wineserver ended at start-up ({self.wineserver.returncode})"
+                                 f": {self._server_log_tail()}")
+            if time.monotonic() > deadline:
+                raise SetupError("the wineserver did not start listening")
+            time.sleep(0.02)
+
+    def _server_listens(self):
+        """The server works in its folder, server-DEVICE-INODE, where it makes its socket."""
+        try:
+            folder = os.readlink(f"/proc/{self.wineserver.pid}/cwd")
+        except OSError:
+            return False
+        return (os.path.basename(folder).startswith("server-") and
+                os.path.exists(os.path.join(folder, "socket")))
+
+    def server_lost(self, grace=0.0):
+        """What ended the desktop's wineserver, when it has ended or ends within `grace`
+        seconds; None while it runs."""
+        if self.wineserver is None:
+            return None
+        try:
+            status = self.wineserver.wait(grace)
+        except subprocess.TimeoutExpired:
+            return None
+        return f"the wineserver ended (status {status}); its log ends: {self._server_log_tail()}"
+
+    def _server_log_tail(self, count=10):
+        path = os.path.join(self.log_dir, "wineserver.log")
+        try:
+            with open(path, errors="replace") as log:
+                return " | ".join(log.read().splitlines()[-count:]) or "(empty)"
+        except OSError as problem:
+            return str(problem)
 
     def xdotool(self, *args):
         """Runs xdotool on the desktop's display; returns its output."""
@@ -223,6 +268,11 @@ class Desktop:
                                         preexec_fn=_die_with_parent)
             except subprocess.TimeoutExpired:
                 raise SetupError(f"{' '.join(args)} took more than {timeout:.0f} s")
+            # A program the server's end stopped may end before the server has; a failure
+            # waits a moment for it.
+            lost = args[0] != WINESERVER and self.server_lost(1.0 if result.returncode else 0.0)
+            if lost:
+                raise ServerLost(f"{' '.join(args)} ended with status {result.returncode}: {lost}")
             return result.returncode, _read_back(out), _read_back(err)
 
     def _log(self, name):

@@ -8,15 +8,18 @@ prefix and a wineserver of its own) and passes on its output.
 --winedebug turns on Wine's messages of those channels (WINEDEBUG) for the program, and
 --forbid fails the run when a line of its standard error contains TEXT, for example
 --winedebug warn+heap --forbid :heap: for any complaint of Wine's heap. ZORDLL_E2E_WINEPREFIX,
-when set, overrides --prefix. Exit status 0 when the program succeeded, 1 when it failed, a
-forbidden line appeared or the desktop could not be brought up."""
+when set, overrides --prefix. Should the desktop's wineserver end while the program runs, which
+ends every Wine process whatever it was doing, that is said, with the end of the server's
+log, and the program runs once more on a new desktop. Exit status 0 when the program
+succeeded, 1 when it failed, a forbidden line appeared or the desktop could not be brought
+up."""
 
 import argparse
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import Desktop, SetupError, WINE_LOADERS, missing_tools  # noqa: E402
+from desktop import Desktop, ServerLost, SetupError, WINE_LOADERS, missing_tools  # noqa: E402
 
 
 def main():
@@ -33,6 +36,17 @@ def main():
     if missing:
         print("\n".join(missing), file=sys.stderr)
         return 1
+    for attempt in (1, 2):
+        try:
+            return run(args)
+        except ServerLost as problem:
+            if attempt == 2:
+                print(f"FAIL: {problem}", file=sys.stderr)
+                return 1
+            print(f"run_wine: {problem}; running it again on a new desktop", file=sys.stderr)
+
+
+def run(args):
     desktop = Desktop(os.environ.get("ZORDLL_E2E_WINEPREFIX") or args.prefix, args.logs)
     try:
         desktop.start()
@@ -45,6 +59,8 @@ def main():
         if returncode != 0:
             print(f"FAIL: exit status {returncode}: {errors[-500:]}", file=sys.stderr)
         return 0 if returncode == 0 and not forbidden else 1
+    except ServerLost:
+        raise
     except (SetupError, OSError) as problem:
         print(f"FAIL: {problem}", file=sys.stderr)
         return 1

@@ -93,6 +93,21 @@ def run_scenario(desktop, args, name):
         write_transcript(trial, log_dir)
 
 
+def run_on_server(desktop, args, name):
+    """Runs a scenario, and once more on a new desktop when the wineserver ended under it:
+    every Wine process then ends at once, whatever it was doing."""
+    if run_scenario(desktop, args, name):
+        return True
+    lost = desktop.server_lost(1.0)  # the server may end just after the host it ended
+    if not lost:
+        return False
+    print(f"RETRY win{args.bits} {name}: {lost}", flush=True)
+    desktop.stop()
+    with time_limit(SETUP_LIMIT, "desktop start-up"):
+        desktop.start()
+    return run_scenario(desktop, args, name)
+
+
 def run(args, names):
     desktop = Desktop(os.environ.get("ZORDLL_E2E_WINEPREFIX") or args.prefix, args.logs)
     started = time.monotonic()
@@ -104,7 +119,7 @@ def run(args, names):
         if not names:
             print("prefix ready")
             return 0
-        passed = [run_scenario(desktop, args, name) for name in names]
+        passed = [run_on_server(desktop, args, name) for name in names]
     except (SetupError, TimeLimit, OSError) as problem:
         print(f"FAIL win{args.bits} desktop: {problem} (logs: {args.logs})")
         return 1
