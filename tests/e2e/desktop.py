@@ -49,6 +49,15 @@ def missing_tools(bits):
             if not (shutil.which(tool) or os.access(tool, os.X_OK))]
 
 
+def tail(path, count):
+    """The last `count` lines of a log file, or what kept it from being read."""
+    try:
+        with open(path, errors="replace") as log:
+            return log.read().splitlines()[-count:]
+    except OSError as problem:
+        return [str(problem)]
+
+
 def _die_with_parent():
     libc = ctypes.CDLL(None, use_errno=True)
     libc.prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
@@ -155,13 +164,8 @@ class Desktop:
             return None
         return f"the wineserver ended (status {status}); its log ends: {self._server_log_tail()}"
 
-    def _server_log_tail(self, count=10):
-        path = os.path.join(self.log_dir, "wineserver.log")
-        try:
-            with open(path, errors="replace") as log:
-                return " | ".join(log.read().splitlines()[-count:]) or "(empty)"
-        except OSError as problem:
-            return str(problem)
+    def _server_log_tail(self):
+        return " | ".join(tail(os.path.join(self.log_dir, "wineserver.log"), 10)) or "(empty)"
 
     def xdotool(self, *args):
         """Runs xdotool on the desktop's display; returns its output."""
@@ -280,6 +284,22 @@ class Desktop:
         os.makedirs(self.log_dir, exist_ok=True)
         self.logs.append(open(os.path.join(self.log_dir, name + ".log"), "w"))
         return self.logs[-1]
+
+
+def on_own_desktop(prefix, log_dir, work):
+    """work(desktop) on a desktop of its own, brought up and stopped around it; once more on a
+    new desktop when the wineserver ended under it, after saying so on standard error."""
+    for attempt in (1, 2):
+        desktop = Desktop(prefix, log_dir)
+        try:
+            desktop.start()
+            return work(desktop)
+        except ServerLost as problem:
+            if attempt == 2:
+                raise
+            print(f"{problem}; running it again on a new desktop", file=sys.stderr)
+        finally:
+            desktop.stop()
 
 
 def _read_back(file):

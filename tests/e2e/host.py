@@ -90,8 +90,11 @@ class Host:
 
     def send(self, command):
         self.transcript.append("> " + command)
-        self.process.stdin.write(command + "\n")
-        self.process.stdin.flush()
+        try:
+            self.process.stdin.write(command + "\n")
+            self.process.stdin.flush()
+        except BrokenPipeError:
+            raise HostError(f"the host exited before it took '{command}'")
 
     def request(self, command, timeout=5.0):
         """Sends the command and returns the words of its reply after the reply's name."""

@@ -19,7 +19,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import Desktop, ServerLost, SetupError, WINE_LOADERS, missing_tools  # noqa: E402
+from desktop import SetupError, WINE_LOADERS, missing_tools, on_own_desktop  # noqa: E402
 
 
 def main():
@@ -36,36 +36,24 @@ def main():
     if missing:
         print("\n".join(missing), file=sys.stderr)
         return 1
-    for attempt in (1, 2):
-        try:
-            return run(args)
-        except ServerLost as problem:
-            if attempt == 2:
-                print(f"FAIL: {problem}", file=sys.stderr)
-                return 1
-            print(f"run_wine: {problem}; running it again on a new desktop", file=sys.stderr)
-
-
-def run(args):
-    desktop = Desktop(os.environ.get("ZORDLL_E2E_WINEPREFIX") or args.prefix, args.logs)
+    prefix = os.environ.get("ZORDLL_E2E_WINEPREFIX") or args.prefix
     try:
-        desktop.start()
-        returncode, output, errors = desktop.capture([WINE_LOADERS[args.bits], *args.program],
-                                                     120, args.winedebug)
-        print(output, end="")
-        forbidden = [line for line in errors.splitlines() if args.forbid and args.forbid in line]
-        for line in forbidden:
-            print(f"FAIL: {line}", file=sys.stderr)
-        if returncode != 0:
-            print(f"FAIL: exit status {returncode}: {errors[-500:]}", file=sys.stderr)
-        return 0 if returncode == 0 and not forbidden else 1
-    except ServerLost:
-        raise
+        return on_own_desktop(prefix, args.logs, lambda desktop: run(desktop, args))
     except (SetupError, OSError) as problem:
         print(f"FAIL: {problem}", file=sys.stderr)
         return 1
-    finally:
-        desktop.stop()
+
+
+def run(desktop, args):
+    returncode, output, errors = desktop.capture([WINE_LOADERS[args.bits], *args.program], 120,
+                                                 args.winedebug)
+    print(output, end="")
+    forbidden = [line for line in errors.splitlines() if args.forbid and args.forbid in line]
+    for line in forbidden:
+        print(f"FAIL: {line}", file=sys.stderr)
+    if returncode != 0:
+        print(f"FAIL: exit status {returncode}: {errors[-500:]}", file=sys.stderr)
+    return 0 if returncode == 0 and not forbidden else 1
 
 
 if __name__ == "__main__":

@@ -21,7 +21,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from desktop import Desktop, SetupError, missing_tools  # noqa: E402
+from desktop import Desktop, SetupError, missing_tools, tail  # noqa: E402
 from host import HostError  # noqa: E402
 from scenarios import HOST_OPTIONS, RECORDED, SCENARIOS  # noqa: E402
 import message_scenarios  # noqa: E402,F401  (registers its scenarios)
@@ -52,14 +52,6 @@ def time_limit(seconds, what):
 def exit_on_signal(signum, frame):
     """Turns termination into an exception, so every finally clause stops what it started."""
     raise SystemExit(128 + signum)
-
-
-def tail(path, count):
-    try:
-        with open(path, errors="replace") as log:
-            return log.read().splitlines()[-count:]
-    except OSError as problem:
-        return [str(problem)]
 
 
 def write_transcript(trial, log_dir):

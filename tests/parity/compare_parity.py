@@ -12,7 +12,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from desktop import Desktop, ServerLost, WINE_LOADERS, missing_tools  # noqa: E402
+from desktop import WINE_LOADERS, missing_tools, on_own_desktop  # noqa: E402
 
 DIERR_INPUTLOST = 0x8007001E
 DIERR_NOTACQUIRED = 0x8007000C
@@ -39,20 +39,9 @@ def run_simulation(program):
     return subprocess.run([program], capture_output=True, text=True, timeout=60, check=True).stdout
 
 
-def run_wine(program, bits, prefix, logs, retry=True):
-    """The program's output under Wine; once more on a new desktop when the wineserver ended
-    under it."""
-    desktop = Desktop(prefix, logs)
-    try:
-        desktop.start()
-        return desktop.run([WINE_LOADERS[bits], program], 120)
-    except ServerLost as problem:
-        if not retry:
-            raise
-        print(f"compare_parity: {problem}; running it again on a new desktop", file=sys.stderr)
-    finally:
-        desktop.stop()
-    return run_wine(program, bits, prefix, logs, retry=False)
+def run_wine(program, bits, prefix, logs):
+    command = [WINE_LOADERS[bits], program]
+    return on_own_desktop(prefix, logs, lambda desktop: desktop.run(command, 120))
 
 
 def compare(simulated, wine):
