@@ -10,14 +10,64 @@
 #else
 #define TALUTIL_API __declspec(dllimport)
 #endif
+#define TALUTIL_CALL __cdecl
 #else
 /// \brief Marks TalUtil's exported class: dllexport while TalUtil itself is built
 /// (TALUTIL_BUILDING), dllimport for hosts; default visibility on the simulated platform.
 #define TALUTIL_API __attribute__((visibility("default")))
+/// \brief The calling convention of the functions TalUtil calls back (CKBTransitionObserver):
+/// __cdecl on Windows, whatever the host's default; nothing on the simulated platform.
+#define TALUTIL_CALL
 #endif
 
 // The class has the layout it is built with, whatever packing the host compiles with.
 #pragma pack(push, 8)
+
+/// \brief The mouse buttons of a CKBTransition, a bit each.
+enum CKBButton {
+    CKB_LBUTTON = 0x01,  ///< Left button (VK_LBUTTON).
+    CKB_RBUTTON = 0x02,  ///< Right button (VK_RBUTTON).
+    CKB_MBUTTON = 0x04,  ///< Middle button (VK_MBUTTON).
+    CKB_XBUTTON1 = 0x08, ///< First extra button (VK_XBUTTON1), "back" on most mice.
+    CKB_XBUTTON2 = 0x10, ///< Second extra button (VK_XBUTTON2), "forward" on most mice.
+};
+
+/// \brief The modifier keys of a CKBTransition, a bit each.
+enum CKBModifierKey {
+    CKB_SHIFT = 0x01,   ///< Either shift key (VK_SHIFT).
+    CKB_CONTROL = 0x02, ///< Either control key (VK_CONTROL).
+    CKB_ALT = 0x04,     ///< Either alt key (VK_MENU).
+};
+
+/// \brief The bound of the message-fed mode.
+enum CKBLimit {
+    /// How many transitions a manager in the message-fed mode keeps between two polls: more
+    /// than a second of the fastest clicking automation produces (xdotool clicks with no delay
+    /// reach a window under Wine at about 250 transitions a second).
+    CKB_TRANSITION_CAPACITY = 1024,
+};
+
+/// \brief One step of the message-fed mode: a press or release of the mouse buttons, or a
+/// turn of the horizontal wheel, where and when the window's message put it.
+///
+/// Every field is four bytes or a byte, so the record has one layout under any packing.
+struct CKBTransition {
+    POINT pt;   ///< Where: the message's position, in screen coordinates, as GetCursorPos gives them.
+    DWORD time; ///< When: the message's time (GetMessageTime), on GetTickCount's clock.
+    /// The horizontal wheel's turn (WM_MOUSEHWHEEL; 120 a notch, positive to the right), 0 for
+    /// a button transition. Only kept with CKBManager::SetExtraButtons.
+    int hwheel;
+    unsigned char buttons;   ///< The ::CKBButton bits down after the transition.
+    unsigned char pressed;   ///< The ::CKBButton bits it pressed.
+    unsigned char released;  ///< The ::CKBButton bits it released.
+    unsigned char modifiers; ///< The ::CKBModifierKey bits down when the window received it.
+};
+
+/// \brief Receives each transition as a manager in the message-fed mode takes it from a
+/// window message (see CKBManager::ObserveTransitions).
+/// \param context what the observer was registered with.
+/// \param transition the transition, valid during the call.
+typedef void(TALUTIL_CALL* CKBTransitionObserver)(void* context, const CKBTransition* transition);
 
 /// \brief The Windows virtual-key state of the calling thread, for ZORInputDevice::DealMouse.
 ///
@@ -34,15 +84,18 @@
 /// By default Refresh copies the thread's key state, so a press and release that both fall
 /// between two Refresh calls are not seen. A host that forwards its window's messages to
 /// OnWindowMessage switches the manager to the message-fed mode, in which every press and
-/// release reaches the array, one Refresh at a time (see OnWindowMessage).
+/// release is kept with its message's position and time until ZORInputDevice::DealMouse
+/// delivers it (see OnWindowMessage).
 /// \thread Refresh reads the input state of the thread that calls it, which follows only the
-/// input messages that thread has taken from its queue. OnWindowMessage and Refresh of one
-/// manager are called on the thread that owns the window.
+/// input messages that thread has taken from its queue. OnWindowMessage, Refresh and the
+/// other calls of the message-fed mode of one manager are made on the thread that owns the
+/// window.
 /// \lifetime Owned by the host, which keeps it alive while a device holding it may call
 /// DealMouse; the module never creates, copies or destroys it. A manager in the message-fed
-/// mode holds one of TalUtil's eight places for such managers, keyed by its address, until
-/// EndWindowMessageMode is called, its window is destroyed (WM_NCDESTROY) or a manager is
-/// constructed at the same address. A copy has the array only, not the mode.
+/// mode (or asked for the extra buttons or an observer before it) holds one of TalUtil's
+/// eight places for such managers, keyed by its address, until EndWindowMessageMode is
+/// called, its window is destroyed (WM_NCDESTROY) or a manager is constructed at the same
+/// address. A copy has the array only, not the mode.
 class TALUTIL_API CKBManager {
 public:
     /// \brief Every key up, and not in the message-fed mode: a manager constructed where an
@@ -53,12 +106,12 @@ public:
     /// when that fails every key reads as up.
     ///
     /// In the message-fed mode the bytes of the five mouse buttons (VK_LBUTTON, VK_RBUTTON,
-    /// VK_MBUTTON, VK_XBUTTON1, VK_XBUTTON2) come from the window's messages instead: each
-    /// Refresh presents the next button transition not yet presented, in the order the
-    /// window received them, with the Shift, Ctrl and Alt bytes (VK_SHIFT, VK_CONTROL,
-    /// VK_MENU) as they were at that transition; with none waiting, the buttons as the
-    /// latest message left them and the thread's keys. Bit 0x80 of a button byte is then the
-    /// message-fed state and bit 0x01 the thread's.
+    /// VK_MBUTTON, VK_XBUTTON1, VK_XBUTTON2) come from the window's messages instead. When a
+    /// transition is waiting (DealMouse takes them all before it calls Refresh, so only a
+    /// host's own Refresh finds one), the oldest is taken and presented as NextTransition
+    /// presents it; with none waiting, the buttons are as the latest message left them and
+    /// every other byte is the thread's. Bit 0x80 of a button byte is then the message-fed
+    /// state and bit 0x01 the thread's.
     void Refresh();
 
     /// \brief Feeds one window message to the manager; call it from the window procedure
@@ -67,18 +120,23 @@ public:
     /// The first call switches the manager to the message-fed mode, for the window it names;
     /// messages of other windows are ignored. From then on every press and release of the
     /// window's client area (WM_LBUTTONDOWN to WM_XBUTTONDBLCLK; a double-click message is a
-    /// press) is kept, up to 32 transitions not yet presented by Refresh; transitions past
-    /// that are merged into the last one kept, so the backlog always ends in the buttons'
-    /// present state and no button that is up is ever left down. While a button is down the
-    /// manager captures the mouse for the window (SetCapture, unless a window of the thread
-    /// already has the capture), so that the release reaches it over other windows too, and
-    /// releases the capture it took once every button is up.
+    /// press) is kept as a CKBTransition, with the message's position (lParam, turned into
+    /// screen coordinates with ClientToScreen), its time (GetMessageTime) and the Shift, Ctrl
+    /// and Alt state when the window received it (GetKeyState); with SetExtraButtons, so is
+    /// every WM_MOUSEHWHEEL. Up to ::CKB_TRANSITION_CAPACITY transitions wait for the next
+    /// DealMouse; each one past that is merged into the last one kept, which therefore always
+    /// holds the buttons' present state, so no button that is up is ever left down, and is
+    /// counted by DroppedTransitions. While a button is down the manager captures the mouse
+    /// for the window (SetCapture, unless a window of the thread already has the capture), so
+    /// that the release reaches it over other windows too, and releases the capture it took
+    /// once every button is up.
     ///
     /// When the window loses the keyboard focus (WM_KILLFOCUS), the application is
     /// deactivated (WM_ACTIVATEAPP with wParam FALSE) or another window takes the mouse
-    /// capture (WM_CAPTURECHANGED), every button held is released at once: the next
-    /// transitions presented report them up, and a button reads as down again only after a
-    /// new press message. WM_NCDESTROY of the window ends the mode (EndWindowMessageMode).
+    /// capture (WM_CAPTURECHANGED), every button held is released at once, by one transition
+    /// at the position and time of the thread's current message (GetMessagePos,
+    /// GetMessageTime); a button reads as down again only after a new press message.
+    /// WM_NCDESTROY of the window ends the mode (EndWindowMessageMode).
     ///
     /// When TalUtil already has eight managers in the mode, the call does nothing and the
     /// manager keeps copying the thread's state (IsWindowMessageMode says which).
@@ -95,11 +153,62 @@ public:
     bool IsWindowMessageMode() const;
 
     /// \brief Leaves the message-fed mode: drops the transitions not yet presented, gives up
-    /// a mouse capture the manager took, and frees its place. The next Refresh copies the
-    /// thread's state again, and a later OnWindowMessage starts the mode afresh. Call it
-    /// before destroying a manager in the mode while its window lives on; nothing happens
-    /// when the manager is not in the mode.
+    /// a mouse capture the manager took, forgets SetExtraButtons and the observer, and frees
+    /// its place. The next Refresh copies the thread's state again, and a later
+    /// OnWindowMessage starts the mode afresh. Call it before destroying a manager in the
+    /// mode while its window lives on; nothing happens when the manager has no place.
     void EndWindowMessageMode();
+
+    /// \brief How many transitions wait to be taken (0 outside the message-fed mode).
+    /// \return at most ::CKB_TRANSITION_CAPACITY.
+    /// \since 1.2
+    int WaitingTransitions() const;
+
+    /// \brief Takes the oldest waiting transition and presents it in the array: the five
+    /// button bytes as the transition left the buttons and the Shift, Ctrl and Alt bytes as
+    /// they were at its message (bit 0x80; bit 0x01 and every other byte stay as they are).
+    /// ZORInputDevice::DealMouse takes every transition waiting when it starts this way.
+    /// \param transition receives the transition; may be null.
+    /// \return false, with nothing changed, when none is waiting.
+    /// \since 1.2
+    bool NextTransition(CKBTransition* transition);
+
+    /// \brief How many transitions were merged into a later one, past the
+    /// ::CKB_TRANSITION_CAPACITY waiting, since the mode started: transitions that DealMouse
+    /// did not deliver as their own (the buttons' state it reports stays right).
+    /// \return the count, 0 outside the mode.
+    /// \since 1.2
+    unsigned long DroppedTransitions() const;
+
+    /// \brief Has the message-fed mode keep the extra buttons for the device's events: with
+    /// it, DealMouse also reports the presses and releases of X1 and X2 (IM_XBUTTON1DOWN to
+    /// IM_XBUTTON2UP) and the horizontal wheel (IM_HWHEEL, from WM_MOUSEHWHEEL); without it
+    /// (the default) it reports none of them.
+    ///
+    /// It may be called before the mode starts: the manager then takes its place at once, and
+    /// the first OnWindowMessage names the window. Ending the mode forgets it.
+    /// \param report whether to report them.
+    /// \return false, with nothing changed, when TalUtil has no free place for the manager.
+    /// \since 1.2
+    bool SetExtraButtons(bool report);
+
+    /// \brief Whether SetExtraButtons(true) is in force.
+    /// \return true when the extra buttons are reported.
+    /// \since 1.2
+    bool ExtraButtons() const;
+
+    /// \brief Registers the one function that receives every transition as the manager
+    /// takes it from a window message, before any merging past the capacity: what the
+    /// recorder (ZORRecorder) writes, so that a recording replays the window's transitions.
+    ///
+    /// The observer is called from inside OnWindowMessage, on the window's thread; it must not
+    /// call the manager's message-fed functions. Like SetExtraButtons it may be called before
+    /// the mode starts, and ending the mode forgets it.
+    /// \param observer the function, or null to stop observing.
+    /// \param context passed to it unchanged.
+    /// \return false, with nothing changed, when TalUtil has no free place for the manager.
+    /// \since 1.2
+    bool ObserveTransitions(CKBTransitionObserver observer, void* context);
 
     /// \brief The virtual-key array, 256 bytes; hosts may also write it.
     /// \return the array, valid for the object's lifetime.

@@ -57,6 +57,16 @@ enum ZORInputMessage : unsigned int {
     /// The mouse wheel turned. Value: the wheel value just read, 120 (WHEEL_DELTA) a notch,
     /// positive away from the user.
     IM_WHEEL = 1141,
+    /// The first extra button (X1, "back") pressed; only for a keyboard manager in the
+    /// message-fed mode that was asked for the extra buttons (CKBManager::SetExtraButtons).
+    /// Value: packed position. \since 1.2
+    IM_XBUTTON1DOWN = 1142,
+    IM_XBUTTON1UP = 1143,   ///< X1 released; as IM_XBUTTON1DOWN. \since 1.2
+    IM_XBUTTON2DOWN = 1144, ///< The second extra button (X2, "forward") pressed. \since 1.2
+    IM_XBUTTON2UP = 1145,   ///< X2 released; as IM_XBUTTON1DOWN. \since 1.2
+    /// The horizontal wheel turned (WM_MOUSEHWHEEL), under the same condition as
+    /// IM_XBUTTON1DOWN. Value: the turn, 120 a notch, positive to the right. \since 1.2
+    IM_HWHEEL = 1146,
 };
 
 /// \brief Modifier bits passed with every event to ZORInputSink::OnInputMessage.
@@ -461,6 +471,17 @@ public:
     /// the previous call. Events go out in this order: drag deltas, wheel, left, right,
     /// middle, move. A press and release that both fall between two calls are not seen, so
     /// call it every frame.
+    ///
+    /// With a keyboard manager in the message-fed mode (CKBManager::OnWindowMessage), the
+    /// call first delivers every transition the window received since the previous call, in
+    /// the order received, each as a call made at its message would have seen it: its button
+    /// events carry the message's position, its releases are timed for double clicks by the
+    /// message's time, and its modifier bits and the chord rule follow from the state at that
+    /// transition. Drag deltas and moves run from one transition's position to the next, so
+    /// those of one call add up to the motion since the previous call. Then the call goes on as
+    /// above, at the cursor now, with the wheel. With CKBManager::SetExtraButtons the
+    /// transitions also bring IM_XBUTTON1DOWN to IM_XBUTTON2UP (after the middle button's
+    /// events) and IM_HWHEEL (after the wheel's place).
     ///
     /// Without a keyboard manager every button and modifier key reads as up, and modifiers
     /// are 0: moves and wheel turns are reported, and so is the release of a button the

@@ -24,16 +24,28 @@ constexpr bool rarely(bool condition) {
 #endif
 }
 
-// What every event of one DealMouse call carries besides its code.
+// What every event of one step of a DealMouse call carries besides its code: the call's own
+// step at the cursor now, or one transition of a message-fed keyboard manager.
 struct Poll {
     ZORInputSink& sink;
     const BYTE* keys; // the keyboard manager's live array
     int position;
     unsigned int modifiers;
     const DWORD& doubleClickTime; // the device's, as it is when a release is timed
+    const DWORD* messageTime;     // a transition's, which times its releases; else null
 
     void send(unsigned int code, int value) const { sink.OnInputMessage(code, value, modifiers); }
     void send(unsigned int code) const { send(code, position); }
+    // The tick count of a release: its message's, or, for the call's own step, now.
+    DWORD releaseTime() const { return messageTime ? *messageTime : ::GetTickCount(); }
+};
+
+// The device's button machines, which every step of a call takes further.
+struct Machines {
+    int& chord;
+    int& left;
+    int& right;
+    int& middle;
 };
 
 struct ClickButton {
@@ -50,7 +62,8 @@ inline void dealClickButton(const Poll& poll, const ClickButton& button, int& se
             poll.send(button.down);
         seenDown = 1;
     } else if (rarely(seenDown)) {
-        const bool doubleClick = releaseIsDoubleClick(button.lastRelease, poll.doubleClickTime);
+        const bool doubleClick =
+            releaseIsDoubleClick(button.lastRelease, poll.doubleClickTime, poll.releaseTime());
         poll.send(button.up);
         if (doubleClick)
             poll.send(button.doubleClick);
@@ -102,6 +115,70 @@ void dealChordAndClicks(const Poll& poll, int& chord, int& leftDown, int& rightD
                     rightDown);
 }
 
+// The drag pair of a step whose buttons drag, from where the previous step was; true when
+// it was sent.
+bool sendDrag(const Poll& poll, POINT from, POINT to) {
+    if (!rarely(dragging(poll.modifiers)))
+        return false;
+    poll.send(IM_DRAGX, delta(from.x, to.x));
+    poll.send(IM_DRAGY, delta(from.y, to.y));
+    return true;
+}
+
+// The presses and releases of X1 and X2 a transition brought.
+void dealExtraButtons(const Poll& poll, const CKBTransition& transition) {
+    constexpr struct {
+        unsigned char bit;
+        unsigned int down, up;
+    } kExtra[] = {{CKB_XBUTTON1, IM_XBUTTON1DOWN, IM_XBUTTON1UP},
+                  {CKB_XBUTTON2, IM_XBUTTON2DOWN, IM_XBUTTON2UP}};
+    for (const auto& button : kExtra)
+        if (transition.pressed & button.bit)
+            poll.send(button.down);
+        else if (transition.released & button.bit)
+            poll.send(button.up);
+}
+
+// One transition the manager has presented in its array, as a call made at its message
+// would see it, the cursor having come from `from`.
+void dealTransition(ZORInputSink& sink, const BYTE* keys, const CKBTransition& transition,
+                    POINT from, int precision, bool extraButtons, const DWORD& doubleClickTime,
+                    Machines machines) {
+    const POINT at = transition.pt;
+    const bool moved = movedPast(from, at, precision);
+    const Poll poll{sink, keys, packPosition(at), modifiersOf(keys), doubleClickTime,
+                    &transition.time};
+    bool quiet = !sendDrag(poll, from, at);
+    if (extraButtons && transition.hwheel != 0) {
+        quiet = false;
+        poll.send(IM_HWHEEL, transition.hwheel);
+    }
+    dealChordAndClicks(poll, machines.chord, machines.left, machines.right);
+    dealMiddleButton(poll, machines.middle);
+    if (extraButtons)
+        dealExtraButtons(poll, transition);
+    if (quiet && moved)
+        poll.send(IM_MOUSEMOVE);
+}
+
+// Delivers the `waiting` transitions of a message-fed keyboard manager, oldest first, and
+// returns where the last one happened. It stops early when a sink's call leaves the device
+// without a sink or with another manager. Out of line: most calls have none.
+[[gnu::noinline]] POINT dealTransitions(ZORInputSink* const& sink, CKBManager* const& manager,
+                                        int waiting, POINT from, const int& precision,
+                                        const DWORD& doubleClickTime, Machines machines) {
+    CKBManager* const keys = manager;
+    const bool extraButtons = keys->ExtraButtons();
+    CKBTransition transition;
+    for (; waiting > 0 && sink && manager == keys && keys->NextTransition(&transition);
+         --waiting) {
+        dealTransition(*sink, reinterpret_cast<const BYTE*>(keys), transition, from, precision,
+                       extraButtons, doubleClickTime, machines);
+        from = transition.pt;
+    }
+    return from;
+}
+
 } // namespace
 
 // Reads the mouse for its wheel, giving it up again afterwards when asked to.
@@ -128,9 +205,19 @@ const BYTE* ZORInputDevice::RefreshKeyArray() {
 [[gnu::flatten]] long ZORInputDevice::DealMouse() {
     if (!m_pSink)
         return 1;
-    const POINT old = m_ptCursor;
+    POINT old = m_ptCursor;
     ReadMouseForEvents();
     ::GetCursorPos(&m_ptCursor);
+    if (m_pKBManager) {
+        const int waiting = m_pKBManager->WaitingTransitions();
+        if (rarely(waiting > 0)) {
+            old = dealTransitions(m_pSink, m_pKBManager, waiting, old, m_nMousePrecision,
+                                  m_dwDoubleClickTime,
+                                  {m_bBothButtons, m_bLButtonDown, m_bRButtonDown, m_bMButtonDown});
+            if (!m_pSink)
+                return 0;
+        }
+    }
     const BYTE* keys = RefreshKeyArray();
 
     // Taken before any event is sent: the move test, the position, the modifiers and the
@@ -138,13 +225,9 @@ const BYTE* ZORInputDevice::RefreshKeyArray() {
     // delivery is seen by the later steps.
     const POINT now = m_ptCursor;
     const bool moved = movedPast(old, now, m_nMousePrecision);
-    const Poll poll{*m_pSink, keys, packPosition(now), modifiersOf(keys), m_dwDoubleClickTime};
-    bool quiet = true;
-    if (rarely(dragging(poll.modifiers))) {
-        quiet = false;
-        poll.send(IM_DRAGX, delta(old.x, now.x));
-        poll.send(IM_DRAGY, delta(old.y, now.y));
-    }
+    const Poll poll{*m_pSink, keys, packPosition(now), modifiersOf(keys), m_dwDoubleClickTime,
+                    nullptr};
+    bool quiet = !sendDrag(poll, old, now);
     if (rarely(m_MouseState.lZ != 0)) {
         quiet = false;
         poll.send(IM_WHEEL, m_MouseState.lZ);

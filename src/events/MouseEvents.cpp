@@ -5,8 +5,7 @@ namespace zordll {
 // The first release in the process starts the clock with its own tick, so it is never a
 // double click, even when the tick count moves on during the poll. The difference is
 // unsigned, so a tick count that wrapped past 2^32 still times correctly.
-bool releaseIsDoubleClick(ReleaseClock& clock, DWORD doubleClickTime) {
-    const DWORD now = ::GetTickCount();
+bool releaseIsDoubleClick(ReleaseClock& clock, DWORD doubleClickTime, DWORD now) {
     if (!clock.started) {
         clock.last = now;
         clock.started = true;

@@ -53,7 +53,8 @@ constexpr unsigned int modifiersOf(const BYTE* keys) {
            modifierBit(keys, VK_SHIFT, IMF_SHIFT) | modifierBit(keys, VK_MENU, IMF_ALT);
 }
 
-// Times a release against the previous one of the same button; true for a double click.
-bool releaseIsDoubleClick(ReleaseClock& clock, DWORD doubleClickTime);
+// Times a release at `now` against the previous one of the same button; true for a double
+// click.
+bool releaseIsDoubleClick(ReleaseClock& clock, DWORD doubleClickTime, DWORD now);
 
 } // namespace zordll

@@ -112,6 +112,7 @@ constexpr HRESULT ZorHResult(std::uint32_t bits) {
 #define WM_XBUTTONDOWN 0x020B
 #define WM_XBUTTONUP 0x020C
 #define WM_XBUTTONDBLCLK 0x020D
+#define WM_MOUSEHWHEEL 0x020E
 #define WM_CAPTURECHANGED 0x0215
 #define XBUTTON1 0x0001
 #define XBUTTON2 0x0002
@@ -126,4 +127,10 @@ ZORSIM_API SHORT GetKeyState(int vk);
 ZORSIM_API HWND SetCapture(HWND window);
 ZORSIM_API BOOL ReleaseCapture();
 ZORSIM_API HWND GetCapture();
+// The window's client coordinates into screen coordinates (see zorsim::setClientOrigin).
+ZORSIM_API BOOL ClientToScreen(HWND window, POINT* point);
+// The time and the screen position (x in the low, y in the high signed word) of the message
+// the thread is handling (see zorsim::sendMessage).
+ZORSIM_API LONG GetMessageTime();
+ZORSIM_API DWORD GetMessagePos();
 /// \endcond

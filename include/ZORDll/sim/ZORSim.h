@@ -61,6 +61,9 @@ enum class Op {
     SetCapture,          ///< The Win32 SetCapture.
     ReleaseCapture,      ///< The Win32 ReleaseCapture.
     GetCapture,          ///< The Win32 GetCapture.
+    ClientToScreen,      ///< The Win32 ClientToScreen.
+    GetMessageTime,      ///< The Win32 GetMessageTime.
+    GetMessagePos,       ///< The Win32 GetMessagePos.
 };
 
 /// \brief What an operation was called on.
@@ -95,6 +98,7 @@ ZORSIM_API const char* toString(Target target);
 /// | SetProperty | arg1 = 1 for DIPROP_AXISMODE (0 otherwise), arg2 = dwData |
 /// | GetKeyState | arg1 = the virtual-key code |
 /// | SetCapture | arg1 = the window as an integer |
+/// | ClientToScreen | arg1 = the window as an integer |
 ///
 /// and 0 for everything not listed.
 struct Call {
@@ -178,6 +182,24 @@ using WindowProcedure = std::function<void(HWND window, UINT msg, WPARAM wParam,
 /// \brief Sets the procedure that receives the simulation's window messages.
 /// \param procedure the procedure; without one (as after reset) messages are not delivered.
 ZORSIM_API void setWindowProcedure(WindowProcedure procedure);
+/// \brief Delivers a message to the window procedure as Windows dispatches one it took from
+/// the queue: during the call GetMessageTime answers `time` and GetMessagePos `pos`. Outside
+/// such a call they answer the tick count and the cursor position, as for a message handled
+/// the moment it arrives.
+/// \param window the window.
+/// \param msg the message.
+/// \param wParam its wParam.
+/// \param lParam its lParam.
+/// \param time the message's time.
+/// \param pos where the cursor was when the message was posted, in screen coordinates.
+ZORSIM_API void sendMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, DWORD time,
+                            POINT pos);
+/// \brief Places a window's client area: what ClientToScreen adds to client coordinates.
+/// Windows start with their client area at the screen's origin.
+/// \param window a window made by createWindow.
+/// \param x the screen x of the client area's left edge.
+/// \param y the screen y of its top edge.
+ZORSIM_API void setClientOrigin(HWND window, LONG x, LONG y);
 /// \brief Sets the keyboard device's state of one key.
 /// \param code the DirectInput scan code.
 /// \param down whether the key is down.
@@ -196,10 +218,11 @@ ZORSIM_API void setMouseButton(int button, bool down);
 
 /// \brief Makes the next calls of an operation return a result without doing anything else.
 ///
-/// Rules are used up in the order they were given. AddRef, Release, GetTickCount and
-/// GetDoubleClickTime return counts and times, and GetKeyState, SetCapture, ReleaseCapture
-/// and GetCapture states: they are never faulted. GetCursorPos and GetKeyboardState return a
-/// BOOL, so 0 makes them fail.
+/// Rules are used up in the order they were given. AddRef, Release, GetTickCount,
+/// GetDoubleClickTime, GetMessageTime and GetMessagePos return counts, times and positions,
+/// and GetKeyState, SetCapture, ReleaseCapture and GetCapture states: they are never
+/// faulted. GetCursorPos, GetKeyboardState and ClientToScreen return a BOOL, so 0 makes them
+/// fail.
 /// \param op the operation to fault.
 /// \param result what it returns instead.
 /// \param count how many calls are faulted.

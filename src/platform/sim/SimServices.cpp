@@ -108,3 +108,32 @@ DWORD GetTickCount() {
     log(Op::GetTickCount, Target::System, 0, 0, ZorHResult(ticks));
     return ticks;
 }
+
+BOOL ClientToScreen(HWND window, POINT* point) {
+    const HRESULT ok = perform(Op::ClientToScreen, Target::System,
+                               reinterpret_cast<std::uintptr_t>(window), 0, [&]() -> HRESULT {
+                                   if (!point || !state().desktop.isWindow(window))
+                                       return FALSE;
+                                   point->x += window->clientOrigin.x;
+                                   point->y += window->clientOrigin.y;
+                                   return TRUE;
+                               });
+    return ok != 0;
+}
+
+LONG GetMessageTime() {
+    const Desktop& desktop = state().desktop;
+    const DWORD time = desktop.inMessage ? desktop.messageTime : desktop.ticks;
+    log(Op::GetMessageTime, Target::System, 0, 0, ZorHResult(time));
+    return ZorHResult(time);
+}
+
+// x in the low word, y in the high word, each truncated to 16 bits as Windows packs them.
+DWORD GetMessagePos() {
+    const Desktop& desktop = state().desktop;
+    const POINT pos = desktop.inMessage ? desktop.messagePos : desktop.cursor;
+    const DWORD packed = (static_cast<DWORD>(pos.y) & 0xFFFFu) << 16 |
+                         (static_cast<DWORD>(pos.x) & 0xFFFFu);
+    log(Op::GetMessagePos, Target::System, 0, 0, ZorHResult(packed));
+    return packed;
+}

@@ -104,7 +104,8 @@ HINSTANCE instance() {
 
 HWND createWindow() {
     detail::Desktop& d = state().desktop;
-    d.windows.push_back(std::make_unique<HWND__>(HWND__{static_cast<int>(d.windows.size()) + 1}));
+    d.windows.push_back(
+        std::make_unique<HWND__>(HWND__{static_cast<int>(d.windows.size()) + 1, POINT{0, 0}}));
     HWND window = d.windows.back().get();
     setForeground(window);
     return window;
@@ -154,6 +155,30 @@ HWND capture() {
 
 void setWindowProcedure(WindowProcedure procedure) {
     state().desktop.procedure = std::move(procedure);
+}
+
+void sendMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, DWORD time, POINT pos) {
+    detail::Desktop& d = state().desktop;
+    if (!d.procedure)
+        return;
+    // A message sent from inside another gives the outer one its stamp back when it returns.
+    const bool outerInMessage = d.inMessage;
+    const DWORD outerTime = d.messageTime;
+    const POINT outerPos = d.messagePos;
+    d.inMessage = true;
+    d.messageTime = time;
+    d.messagePos = pos;
+    const WindowProcedure procedure = d.procedure;
+    procedure(window, msg, wParam, lParam);
+    detail::Desktop& after = state().desktop;
+    after.inMessage = outerInMessage;
+    after.messageTime = outerTime;
+    after.messagePos = outerPos;
+}
+
+void setClientOrigin(HWND window, LONG x, LONG y) {
+    if (state().desktop.isWindow(window))
+        window->clientOrigin = POINT{x, y};
 }
 
 void setScanKey(BYTE code, bool down) {
@@ -240,6 +265,9 @@ const char* toString(Op op) {
         "SetCapture",
         "ReleaseCapture",
         "GetCapture",
+        "ClientToScreen",
+        "GetMessageTime",
+        "GetMessagePos",
     };
     const auto index = static_cast<std::size_t>(op);
     return index < sizeof names / sizeof *names ? names[index] : "?";

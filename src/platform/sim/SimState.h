@@ -11,6 +11,7 @@
 
 struct HWND__ {
     int id;
+    POINT clientOrigin;
 };
 struct HINSTANCE__ {
     int id;
@@ -32,6 +33,10 @@ struct Desktop {
     std::array<BYTE, 256> scanKeys{};
     std::array<LONG, 3> motion{}; // accumulated mouse X, Y and wheel
     std::array<BYTE, 8> buttons{};
+    // The message sendMessage is delivering: its time and position.
+    bool inMessage = false;
+    DWORD messageTime = 0;
+    POINT messagePos = {0, 0};
 
     bool isWindow(HWND window) const;
 };

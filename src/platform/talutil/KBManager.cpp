@@ -22,21 +22,38 @@ struct KeyBit {
     unsigned char bit;
 };
 
-constexpr KeyBit kButtonKeys[] = {{VK_LBUTTON, talutil::kLeft},
-                                  {VK_RBUTTON, talutil::kRight},
-                                  {VK_MBUTTON, talutil::kMiddle},
-                                  {VK_XBUTTON1, talutil::kX1},
-                                  {VK_XBUTTON2, talutil::kX2}};
+constexpr KeyBit kButtonKeys[] = {{VK_LBUTTON, CKB_LBUTTON},
+                                  {VK_RBUTTON, CKB_RBUTTON},
+                                  {VK_MBUTTON, CKB_MBUTTON},
+                                  {VK_XBUTTON1, CKB_XBUTTON1},
+                                  {VK_XBUTTON2, CKB_XBUTTON2}};
 constexpr KeyBit kModifierKeys[] = {
-    {VK_SHIFT, talutil::kShift}, {VK_CONTROL, talutil::kControl}, {VK_MENU, talutil::kAlt}};
+    {VK_SHIFT, CKB_SHIFT}, {VK_CONTROL, CKB_CONTROL}, {VK_MENU, CKB_ALT}};
 
-// Sets each key's down bit from the step; the thread's toggle bit stays, and nothing else of
+// Sets each key's down bit from `bits`; the thread's toggle bit stays, and nothing else of
 // the thread's byte can make the key read as down.
 template <std::size_t N>
-void presentKeys(unsigned char* keys, const KeyBit (&which)[N], unsigned char step) {
+void presentKeys(unsigned char* keys, const KeyBit (&which)[N], unsigned char bits) {
     for (const KeyBit& key : which)
         keys[key.vk] =
-            static_cast<unsigned char>((keys[key.vk] & 0x0F) | ((step & key.bit) ? 0x80 : 0));
+            static_cast<unsigned char>((keys[key.vk] & 0x0F) | ((bits & key.bit) ? 0x80 : 0));
+}
+
+void presentTransition(unsigned char* keys, const CKBTransition& transition) {
+    presentKeys(keys, kButtonKeys, transition.buttons);
+    presentKeys(keys, kModifierKeys, transition.modifiers);
+}
+
+// The manager's place once the mode has started: one with a window.
+talutil::Feed* modeFeed(const void* manager) {
+    talutil::Feed* feed = talutil::findFeed(manager);
+    return feed && feed->window ? feed : nullptr;
+}
+
+// The manager's place, taken now when it has none.
+talutil::Feed* ownFeed(const void* manager) {
+    talutil::Feed* feed = talutil::findFeed(manager);
+    return feed ? feed : talutil::claimFeed(manager);
 }
 
 } // namespace
@@ -49,36 +66,79 @@ CKBManager::CKBManager() {
 void CKBManager::Refresh() {
     if (!GetKeyboardState(m_KeyState))
         std::memset(m_KeyState, 0, sizeof m_KeyState);
-    talutil::Feed* feed = talutil::findFeed(this);
+    talutil::Feed* feed = modeFeed(this);
     if (!feed)
         return;
-    unsigned char step;
-    const bool transition = talutil::nextStep(*feed, step);
-    presentKeys(m_KeyState, kButtonKeys, step);
-    if (transition)
-        presentKeys(m_KeyState, kModifierKeys, step);
+    CKBTransition transition;
+    if (feed->transitions.pop(transition))
+        presentTransition(m_KeyState, transition);
+    else
+        presentKeys(m_KeyState, kButtonKeys, feed->buttons);
 }
 
 void CKBManager::OnWindowMessage(void* handle, UINT msg, WPARAM wParam, LPARAM lParam) {
     const HWND hWnd = static_cast<HWND>(handle);
     talutil::Feed* feed = talutil::findFeed(this);
-    if (!feed) {
+    if (!feed || !feed->window) {
         // A window's last message does not start the mode it would end at once.
         if (!hWnd || msg == WM_NCDESTROY)
             return;
-        feed = talutil::claimFeed(this, hWnd);
+        feed = feed ? feed : talutil::claimFeed(this);
         if (!feed)
             return;
+        feed->window = hWnd;
     }
     if (hWnd == feed->window)
         talutil::feedMessage(*feed, msg, wParam, lParam);
 }
 
 bool CKBManager::IsWindowMessageMode() const {
-    return talutil::findFeed(this) != nullptr;
+    return modeFeed(this) != nullptr;
 }
 
 void CKBManager::EndWindowMessageMode() {
     if (talutil::Feed* feed = talutil::findFeed(this))
         talutil::endFeed(*feed);
+}
+
+int CKBManager::WaitingTransitions() const {
+    const talutil::Feed* feed = talutil::findFeed(this);
+    return feed ? static_cast<int>(feed->transitions.size()) : 0;
+}
+
+bool CKBManager::NextTransition(CKBTransition* transition) {
+    talutil::Feed* feed = talutil::findFeed(this);
+    CKBTransition taken;
+    if (!feed || !feed->transitions.pop(taken))
+        return false;
+    presentTransition(m_KeyState, taken);
+    if (transition)
+        *transition = taken;
+    return true;
+}
+
+unsigned long CKBManager::DroppedTransitions() const {
+    const talutil::Feed* feed = talutil::findFeed(this);
+    return feed ? feed->dropped : 0;
+}
+
+bool CKBManager::SetExtraButtons(bool report) {
+    talutil::Feed* feed = report ? ownFeed(this) : talutil::findFeed(this);
+    if (feed)
+        feed->extraButtons = report;
+    return feed || !report;
+}
+
+bool CKBManager::ExtraButtons() const {
+    const talutil::Feed* feed = talutil::findFeed(this);
+    return feed && feed->extraButtons;
+}
+
+bool CKBManager::ObserveTransitions(CKBTransitionObserver observer, void* context) {
+    talutil::Feed* feed = observer ? ownFeed(this) : talutil::findFeed(this);
+    if (feed) {
+        feed->observer = observer;
+        feed->observerContext = observer ? context : nullptr;
+    }
+    return feed || !observer;
 }

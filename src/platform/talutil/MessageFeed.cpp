@@ -1,11 +1,16 @@
 #include "MessageFeed.h"
 
+#include <climits>
+#include <cstdint>
+
 namespace talutil {
 
 namespace {
 
 // Zero before any manager runs: no static constructor is needed, as none runs in every build.
 Feed g_feeds[kFeeds];
+// Places taken: while none is, a manager outside the mode finds that out without a search.
+std::atomic<int> g_claimed{0};
 
 struct ButtonMessage {
     UINT msg;
@@ -15,18 +20,29 @@ struct ButtonMessage {
 
 // A double-click message stands for the press of a window class with CS_DBLCLKS.
 constexpr ButtonMessage kButtonMessages[] = {
-    {WM_LBUTTONDOWN, kLeft, true},     {WM_LBUTTONUP, kLeft, false},
-    {WM_LBUTTONDBLCLK, kLeft, true},   {WM_RBUTTONDOWN, kRight, true},
-    {WM_RBUTTONUP, kRight, false},     {WM_RBUTTONDBLCLK, kRight, true},
-    {WM_MBUTTONDOWN, kMiddle, true},   {WM_MBUTTONUP, kMiddle, false},
-    {WM_MBUTTONDBLCLK, kMiddle, true}, {WM_XBUTTONDOWN, 0, true},
-    {WM_XBUTTONUP, 0, false},          {WM_XBUTTONDBLCLK, 0, true},
+    {WM_LBUTTONDOWN, CKB_LBUTTON, true},   {WM_LBUTTONUP, CKB_LBUTTON, false},
+    {WM_LBUTTONDBLCLK, CKB_LBUTTON, true}, {WM_RBUTTONDOWN, CKB_RBUTTON, true},
+    {WM_RBUTTONUP, CKB_RBUTTON, false},    {WM_RBUTTONDBLCLK, CKB_RBUTTON, true},
+    {WM_MBUTTONDOWN, CKB_MBUTTON, true},   {WM_MBUTTONUP, CKB_MBUTTON, false},
+    {WM_MBUTTONDBLCLK, CKB_MBUTTON, true}, {WM_XBUTTONDOWN, 0, true},
+    {WM_XBUTTONUP, 0, false},              {WM_XBUTTONDBLCLK, 0, true},
 };
+
+// The signed 16-bit word of `bits` that starts at bit `shift`, as Windows packs coordinates
+// and wheel turns.
+LONG signedWord(std::uintptr_t bits, int shift) {
+    const auto word = static_cast<LONG>((bits >> shift) & 0xFFFF);
+    return word >= 0x8000 ? word - 0x10000 : word;
+}
+
+POINT pointOf(std::uintptr_t packed) {
+    return {signedWord(packed, 0), signedWord(packed, 16)};
+}
 
 unsigned char xButtons(WPARAM wParam) {
     const unsigned which = static_cast<unsigned>((wParam >> 16) & 0xFFFF);
-    return static_cast<unsigned char>(((which & XBUTTON1) ? kX1 : 0) |
-                                      ((which & XBUTTON2) ? kX2 : 0));
+    return static_cast<unsigned char>(((which & XBUTTON1) ? CKB_XBUTTON1 : 0) |
+                                      ((which & XBUTTON2) ? CKB_XBUTTON2 : 0));
 }
 
 const ButtonMessage* buttonMessage(UINT msg) {
@@ -37,14 +53,43 @@ const ButtonMessage* buttonMessage(UINT msg) {
 }
 
 unsigned char modifiersNow() {
-    return static_cast<unsigned char>((::GetKeyState(VK_SHIFT) < 0 ? kShift : 0) |
-                                      (::GetKeyState(VK_CONTROL) < 0 ? kControl : 0) |
-                                      (::GetKeyState(VK_MENU) < 0 ? kAlt : 0));
+    return static_cast<unsigned char>((::GetKeyState(VK_SHIFT) < 0 ? CKB_SHIFT : 0) |
+                                      (::GetKeyState(VK_CONTROL) < 0 ? CKB_CONTROL : 0) |
+                                      (::GetKeyState(VK_MENU) < 0 ? CKB_ALT : 0));
 }
 
-// The buttons changed: queue the new state with the modifier keys as they are now.
-void pushButtons(Feed& feed) {
-    feed.steps.push(static_cast<unsigned char>(feed.buttons | modifiersNow()));
+// A button message's own position: its lParam, in the window's client coordinates.
+POINT screenPoint(HWND window, LPARAM lParam) {
+    POINT at = pointOf(static_cast<std::uintptr_t>(lParam));
+    ::ClientToScreen(window, &at);
+    return at;
+}
+
+// Where the thread's current message happened, for what has no position of its own.
+POINT messagePos() {
+    return pointOf(::GetMessagePos());
+}
+
+int saturatingSum(int a, int b) {
+    const long long sum = static_cast<long long>(a) + b;
+    return sum > INT_MAX ? INT_MAX : sum < INT_MIN ? INT_MIN : static_cast<int>(sum);
+}
+
+// The buttons become `buttons` (or the horizontal wheel turns) at the message's place and
+// time: the transition goes to the observer and joins the queue.
+void pushTransition(Feed& feed, unsigned char buttons, POINT at, int hwheel) {
+    CKBTransition transition{};
+    transition.pt = at;
+    transition.time = static_cast<DWORD>(::GetMessageTime());
+    transition.hwheel = hwheel;
+    transition.buttons = buttons;
+    transition.pressed = static_cast<unsigned char>(buttons & ~feed.buttons);
+    transition.released = static_cast<unsigned char>(feed.buttons & ~buttons);
+    transition.modifiers = modifiersNow();
+    feed.buttons = buttons;
+    if (feed.observer)
+        feed.observer(feed.observerContext, &transition);
+    feed.dropped += feed.transitions.push(transition);
 }
 
 // Takes the capture on the first press, unless a window of the thread has it already.
@@ -64,24 +109,29 @@ void releaseCapture(Feed& feed) {
         ::ReleaseCapture();
 }
 
-void press(Feed& feed, unsigned char buttons) {
+void press(Feed& feed, unsigned char buttons, POINT at) {
     const auto pressed = static_cast<unsigned char>(buttons & ~feed.buttons & kButtonBits);
     if (!pressed)
         return;
     if (!feed.buttons)
         captureFor(feed);
-    feed.buttons |= pressed;
-    pushButtons(feed);
+    pushTransition(feed, static_cast<unsigned char>(feed.buttons | pressed), at, 0);
 }
 
-void release(Feed& feed, unsigned char buttons) {
+void release(Feed& feed, unsigned char buttons, POINT at) {
     const auto released = static_cast<unsigned char>(buttons & feed.buttons);
     if (!released)
         return;
-    feed.buttons &= static_cast<unsigned char>(~released);
-    pushButtons(feed);
+    pushTransition(feed, static_cast<unsigned char>(feed.buttons & ~released), at, 0);
     if (!feed.buttons)
         releaseCapture(feed);
+}
+
+// WM_MOUSEHWHEEL: the turn in the high word of wParam, the position in screen coordinates.
+void turnHorizontally(Feed& feed, WPARAM wParam, LPARAM lParam) {
+    const int turn = signedWord(wParam, 16);
+    if (feed.extraButtons && turn != 0)
+        pushTransition(feed, feed.buttons, pointOf(static_cast<std::uintptr_t>(lParam)), turn);
 }
 
 // Focus, activation or the capture gone: the window may not see the releases any more, so
@@ -93,43 +143,58 @@ bool losesInput(const Feed& feed, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 } // namespace
 
-void StepQueue::push(unsigned char step) {
+unsigned TransitionQueue::push(const CKBTransition& transition) {
     if (m_count < kCapacity) {
-        at(m_count++) = step;
-        return;
+        at(m_count++) = transition;
+        return 0;
     }
-    // Full: the newest transition merges into the last step; when that leaves the last step
-    // showing the buttons of the one before it, it is not worth a Refresh of its own.
-    at(m_count - 1) = step;
-    if (((at(m_count - 2) ^ step) & kButtonBits) == 0)
-        --m_count;
+    return mergeIntoNewest(transition);
 }
 
-bool StepQueue::pop(unsigned char& step) {
+// The newest transition kept takes the new one's place, time and state, and the wheel turns
+// of both, so the transition it was is lost; when it then changes nothing against the one
+// before it, it is not worth a step of its own, and the new one is lost too.
+unsigned TransitionQueue::mergeIntoNewest(const CKBTransition& transition) {
+    const unsigned char before = at(m_count - 2).buttons;
+    CKBTransition& newest = at(m_count - 1);
+    const int hwheel = saturatingSum(newest.hwheel, transition.hwheel);
+    newest = transition;
+    newest.hwheel = hwheel;
+    newest.pressed = static_cast<unsigned char>(transition.buttons & ~before);
+    newest.released = static_cast<unsigned char>(before & ~transition.buttons);
+    if (newest.pressed || newest.released || newest.hwheel)
+        return 1;
+    --m_count;
+    return 2;
+}
+
+bool TransitionQueue::pop(CKBTransition& transition) {
     if (m_count == 0)
         return false;
-    step = m_steps[m_head];
+    transition = m_items[m_head];
     m_head = (m_head + 1) % kCapacity;
     --m_count;
     return true;
 }
 
 Feed* findFeed(const void* manager) {
+    if (g_claimed.load(std::memory_order_relaxed) == 0)
+        return nullptr;
     for (Feed& feed : g_feeds)
         if (feed.owner.load(std::memory_order_acquire) == manager)
             return &feed;
     return nullptr;
 }
 
-// A free place holds no buttons, capture or steps: the table starts zeroed, and endFeed
-// clears them before it frees a place.
-Feed* claimFeed(const void* manager, HWND window) {
+// A free place holds no window, buttons, capture, settings or transitions: the table starts
+// zeroed, and endFeed clears them before it frees a place.
+Feed* claimFeed(const void* manager) {
     for (Feed& feed : g_feeds) {
         const void* free = nullptr;
-        if (!feed.owner.compare_exchange_strong(free, manager, std::memory_order_acq_rel))
-            continue;
-        feed.window = window;
-        return &feed;
+        if (feed.owner.compare_exchange_strong(free, manager, std::memory_order_acq_rel)) {
+            g_claimed.fetch_add(1, std::memory_order_relaxed);
+            return &feed;
+        }
     }
     return nullptr;
 }
@@ -139,26 +204,28 @@ void endFeed(Feed& feed) {
     // it sends then finds the feed with no button down, and does not start the mode again.
     feed.buttons = 0;
     releaseCapture(feed);
-    feed.steps.clear();
+    feed.transitions.clear();
+    feed.window = nullptr;
+    feed.extraButtons = false;
+    feed.dropped = 0;
+    feed.observer = nullptr;
+    feed.observerContext = nullptr;
     feed.owner.store(nullptr, std::memory_order_release);
+    g_claimed.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void feedMessage(Feed& feed, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (const ButtonMessage* entry = buttonMessage(msg)) {
         const unsigned char buttons = entry->button ? entry->button : xButtons(wParam);
-        return entry->down ? press(feed, buttons) : release(feed, buttons);
+        const POINT at = screenPoint(feed.window, lParam);
+        return entry->down ? press(feed, buttons, at) : release(feed, buttons, at);
     }
-    if (losesInput(feed, msg, wParam, lParam))
-        release(feed, feed.buttons);
+    if (msg == WM_MOUSEHWHEEL)
+        turnHorizontally(feed, wParam, lParam);
+    else if (losesInput(feed, msg, wParam, lParam))
+        release(feed, feed.buttons, messagePos());
     else if (msg == WM_NCDESTROY)
         endFeed(feed);
-}
-
-bool nextStep(Feed& feed, unsigned char& step) {
-    if (feed.steps.pop(step))
-        return true;
-    step = feed.buttons;
-    return false;
 }
 
 } // namespace talutil
