@@ -52,7 +52,7 @@ enum CKBLimit {
 ///
 /// Every field is four bytes or a byte, so the record has one layout under any packing.
 struct CKBTransition {
-    POINT pt;   ///< Where: the message's position, in screen coordinates, as GetCursorPos gives them.
+    POINT pt; ///< Where: the message's position, in screen coordinates, as GetCursorPos gives them.
     DWORD time; ///< When: the message's time (GetMessageTime), on GetTickCount's clock.
     /// The horizontal wheel's turn (WM_MOUSEHWHEEL; 120 a notch, positive to the right), 0 for
     /// a button transition. Only kept with CKBManager::SetExtraButtons.
@@ -163,6 +163,12 @@ public:
     /// \return at most ::CKB_TRANSITION_CAPACITY.
     /// \since 1.2
     int WaitingTransitions() const;
+
+    /// \brief The oldest waiting transition, left waiting.
+    /// \param transition receives it; may be null.
+    /// \return false, with nothing written, when none is waiting.
+    /// \since 1.2
+    bool PeekTransition(CKBTransition* transition) const;
 
     /// \brief Takes the oldest waiting transition and presents it in the array: the five
     /// button bytes as the transition left the buttons and the Shift, Ctrl and Alt bytes as

@@ -139,16 +139,20 @@ void dealExtraButtons(const Poll& poll, const CKBTransition& transition) {
             poll.send(button.up);
 }
 
+// The motion up to a transition's message, with the buttons and keys as the step before it
+// left them: a drag while they drag, else a move past the threshold; as a call made at the
+// last mouse move before the message would see it.
+void dealMotion(const Poll& poll, POINT from, POINT to, int precision) {
+    if (!sendDrag(poll, from, to) && movedPast(from, to, precision))
+        poll.send(IM_MOUSEMOVE);
+}
+
 // One transition the manager has presented in its array, as a call made at its message
-// would see it, the cursor having come from `from`.
-void dealTransition(ZORInputSink& sink, const BYTE* keys, const CKBTransition& transition,
-                    POINT from, int precision, bool extraButtons, const DWORD& doubleClickTime,
-                    Machines machines) {
-    const POINT at = transition.pt;
-    const bool moved = movedPast(from, at, precision);
-    const Poll poll{sink, keys, packPosition(at), modifiersOf(keys), doubleClickTime,
-                    &transition.time};
-    bool quiet = !sendDrag(poll, from, at);
+// would see it, the cursor having come from `from` (normally its own place).
+void dealTransition(const Poll& poll, const CKBTransition& transition, POINT from, int precision,
+                    bool extraButtons, Machines machines) {
+    const bool moved = movedPast(from, transition.pt, precision);
+    bool quiet = !sendDrag(poll, from, transition.pt);
     if (extraButtons && transition.hwheel != 0) {
         quiet = false;
         poll.send(IM_HWHEEL, transition.hwheel);
@@ -161,20 +165,34 @@ void dealTransition(ZORInputSink& sink, const BYTE* keys, const CKBTransition& t
         poll.send(IM_MOUSEMOVE);
 }
 
-// Delivers the `waiting` transitions of a message-fed keyboard manager, oldest first, and
-// returns where the last one happened. It stops early when a sink's call leaves the device
-// without a sink or with another manager. Out of line: most calls have none.
+bool samePoint(POINT a, POINT b) {
+    return a.x == b.x && a.y == b.y;
+}
+
+// Delivers the `waiting` transitions of a message-fed keyboard manager, oldest first, each
+// after the motion that led to it, and returns where the last one happened. It stops early
+// when a sink's call leaves the device without a sink or with another manager. Out of line:
+// most calls have none.
 [[gnu::noinline]] POINT dealTransitions(ZORInputSink* const& sink, CKBManager* const& manager,
                                         int waiting, POINT from, const int& precision,
                                         const DWORD& doubleClickTime, Machines machines) {
     CKBManager* const keys = manager;
+    const BYTE* const array = reinterpret_cast<const BYTE*>(keys);
     const bool extraButtons = keys->ExtraButtons();
-    CKBTransition transition;
-    for (; waiting > 0 && sink && manager == keys && keys->NextTransition(&transition);
-         --waiting) {
-        dealTransition(*sink, reinterpret_cast<const BYTE*>(keys), transition, from, precision,
-                       extraButtons, doubleClickTime, machines);
-        from = transition.pt;
+    CKBTransition next;
+    for (; waiting > 0 && sink && manager == keys && keys->PeekTransition(&next); --waiting) {
+        if (!samePoint(from, next.pt)) {
+            const Poll before{*sink,           array,  packPosition(next.pt), modifiersOf(array),
+                              doubleClickTime, nullptr};
+            dealMotion(before, from, next.pt, precision);
+            from = next.pt;
+        }
+        if (!sink || manager != keys || !keys->NextTransition(&next))
+            break;
+        const Poll at{*sink,           array,     packPosition(next.pt), modifiersOf(array),
+                      doubleClickTime, &next.time};
+        dealTransition(at, next, from, precision, extraButtons, machines);
+        from = next.pt;
     }
     return from;
 }

@@ -76,19 +76,26 @@ TEST_F(BudgetTest, DealMouseReadsOnceAndAllocatesNothing) {
 
 // The keyboard manager fed with the window's messages keeps its backlog in a fixed table: a
 // backlog past the bound, the capture, the presenting and the mode's end allocate nothing.
+// A backlog past the bound, with every kind of transition, delivered and then polled on.
 TEST_F(BudgetTest, MessageFedManagerAllocatesNothing) {
     ZORInputDevice& dev = openDevice();
+    keys.SetExtraButtons(true);
     const long before = g_allocations.load();
-    for (int click = 0; click < 20; ++click)
+    for (int click = 0; click < CKB_TRANSITION_CAPACITY / 4 + 10; ++click)
         for (UINT msg : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP})
             keys.OnWindowMessage(window, msg, 0, 0);
+    keys.OnWindowMessage(window, WM_MOUSEHWHEEL, WPARAM{120} << 16, 0);
     keys.OnWindowMessage(window, WM_KILLFOCUS, 0, 0);
-    for (int poll = 0; poll < 40; ++poll)
+    dev.DealMouse();
+    const std::size_t delivered = sink.events.size();
+    sink.events.clear();
+    for (int poll = 1; poll < 40; ++poll)
         dev.DealMouse();
     keys.EndWindowMessageMode();
     EXPECT_EQ(g_allocations.load() - before, 0);
     EXPECT_EQ(zorsim::calls(Op::GetKeyboardState).size(), 40u) << "one Refresh a poll";
-    EXPECT_EQ(sink.take().size(), 32u) << "the 32 transitions kept, one event each";
+    EXPECT_GE(delivered, std::size_t{CKB_TRANSITION_CAPACITY} - 1) << "the transitions kept";
+    EXPECT_TRUE(sink.events.empty()) << "all of them at the first poll";
 }
 
 TEST_F(BudgetTest, KeyboardPollReadsOnceAndAllocatesNothing) {

@@ -1,5 +1,5 @@
-// The keyboard manager's message-fed mode: the window's messages between two polls, presented
-// one transition per Refresh, as DealMouse reports them.
+// The keyboard manager's message-fed mode: the window's messages between two polls, each
+// delivered by the next DealMouse where and when it happened.
 #include "SimFixture.h"
 
 #include <new>
@@ -18,24 +18,42 @@ struct Msg {
     LPARAM lParam = 0;
 };
 
-const Msg LDown{WM_LBUTTONDOWN}, LUp{WM_LBUTTONUP}, LDouble{WM_LBUTTONDBLCLK};
-const Msg RDown{WM_RBUTTONDOWN}, RUp{WM_RBUTTONUP};
-const Msg MDown{WM_MBUTTONDOWN}, MUp{WM_MBUTTONUP};
-const Msg X1Down{WM_XBUTTONDOWN, WPARAM{XBUTTON1} << 16},
-    X1Up{WM_XBUTTONUP, WPARAM{XBUTTON1} << 16};
-const Msg X2Down{WM_XBUTTONDOWN, WPARAM{XBUTTON2} << 16},
-    X2Up{WM_XBUTTONUP, WPARAM{XBUTTON2} << 16};
+// Client coordinates as a button message's lParam carries them.
+constexpr LPARAM client(int x, int y) {
+    return static_cast<LPARAM>((static_cast<unsigned>(y) & 0xFFFF) << 16 |
+                               (static_cast<unsigned>(x) & 0xFFFF));
+}
+// The packed position of an event, worked out on signed values.
+int P(int x, int y) {
+    const long long bits = (y & 0xFFFFLL) * 65536 + (x & 0xFFFF);
+    return static_cast<int>(bits >= 0x80000000LL ? bits - 0x100000000LL : bits);
+}
+
+// The messages, at the client area's (120, 80), which is where the cursor is.
+const LPARAM Here = client(120, 80);
+const int AtHere = 80 << 16 | 120;
+const Msg LDown{WM_LBUTTONDOWN, 0, Here}, LUp{WM_LBUTTONUP, 0, Here},
+    LDouble{WM_LBUTTONDBLCLK, 0, Here};
+const Msg RDown{WM_RBUTTONDOWN, 0, Here}, RUp{WM_RBUTTONUP, 0, Here};
+const Msg MDown{WM_MBUTTONDOWN, 0, Here}, MUp{WM_MBUTTONUP, 0, Here};
+const Msg X1Down{WM_XBUTTONDOWN, WPARAM{XBUTTON1} << 16, Here},
+    X1Up{WM_XBUTTONUP, WPARAM{XBUTTON1} << 16, Here};
+const Msg X2Down{WM_XBUTTONDOWN, WPARAM{XBUTTON2} << 16, Here},
+    X2Up{WM_XBUTTONUP, WPARAM{XBUTTON2} << 16, Here};
+// WM_MOUSEHWHEEL: the turn in the high word of wParam, the screen position in lParam.
+Msg hwheel(int turn) {
+    return {WM_MOUSEHWHEEL, static_cast<WPARAM>(static_cast<unsigned>(turn) & 0xFFFF) << 16, Here};
+}
 
 constexpr BYTE VK_A = 0x41;
 
-const POINT At{120, 80};
-const int Here = 80 << 16 | 120;
+using Polls = std::vector<std::vector<Event>>;
 
 class MessageModeTest : public SimTest {
 protected:
     void SetUp() override {
         SimTest::SetUp();
-        zorsim::setCursorPos(At.x, At.y);
+        zorsim::setCursorPos(120, 80);
         // Windows sends WM_CAPTURECHANGED from inside SetCapture and ReleaseCapture; the
         // window procedure forwards it like every other message.
         zorsim::setWindowProcedure([this](HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -47,9 +65,12 @@ protected:
         SimTest::TearDown();
     }
 
-    void send(std::initializer_list<Msg> messages, HWND to = nullptr) {
-        for (const Msg& m : messages)
+    // The messages, `gap` ms apart, each handled as it arrives (its time the tick count).
+    void send(std::initializer_list<Msg> messages, HWND to = nullptr, DWORD gap = 10) {
+        for (const Msg& m : messages) {
+            zorsim::advanceTicks(gap);
             keys.OnWindowMessage(to ? to : window, m.msg, m.wParam, m.lParam);
+        }
     }
 
     // A device whose first poll, at the cursor's place, has been taken.
@@ -60,11 +81,11 @@ protected:
         return dev;
     }
 
-    // The events of each of `polls` polls, 50 ms apart.
-    std::vector<std::vector<Event>> poll(int polls) {
-        std::vector<std::vector<Event>> out;
+    // The events of each of `polls` polls, `interval` ms apart.
+    Polls poll(int polls, DWORD interval = 50) {
+        Polls out;
         for (int i = 0; i < polls; ++i) {
-            zorsim::advanceTicks(50);
+            zorsim::advanceTicks(interval);
             device->DealMouse();
             out.push_back(sink.take());
         }
@@ -76,69 +97,63 @@ protected:
 
 struct OrderCase {
     const char* name;
-    std::vector<Msg> between; // all between two polls
-    std::vector<std::vector<Event>> polls;
+    std::vector<Msg> between;  // all between two polls
+    std::vector<Event> events; // what the next poll delivers
 };
 
-TEST_F(MessageModeTest, TransitionsBetweenTwoPollsArePresentedOnePerPollInOrder) {
-    const std::vector<Event> none;
+TEST_F(MessageModeTest, EveryTransitionBeforeAPollIsDeliveredAtThatPollInOrder) {
     const OrderCase cases[] = {
-        {"a click", {LDown, LUp}, {{{IM_LBUTTONDOWN, Here, L}}, {{IM_LBUTTONUP, Here, 0}}, none}},
+        {"a click", {LDown, LUp}, {{IM_LBUTTONDOWN, AtHere, L}, {IM_LBUTTONUP, AtHere, 0}}},
         {"two clicks make a double click",
          {LDown, LUp, LDown, LUp},
-         {{{IM_LBUTTONDOWN, Here, L}},
-          {{IM_LBUTTONUP, Here, 0}},
-          {{IM_LBUTTONDOWN, Here, L}},
-          {{IM_LBUTTONUP, Here, 0}, {IM_LBUTTONDBLCLK, Here, 0}},
-          none}},
+         {{IM_LBUTTONDOWN, AtHere, L},
+          {IM_LBUTTONUP, AtHere, 0},
+          {IM_LBUTTONDOWN, AtHere, L},
+          {IM_LBUTTONUP, AtHere, 0},
+          {IM_LBUTTONDBLCLK, AtHere, 0}}},
         {"a double-click message is a press",
          {LDown, LUp, LDouble, LUp},
-         {{{IM_LBUTTONDOWN, Here, L}},
-          {{IM_LBUTTONUP, Here, 0}},
-          {{IM_LBUTTONDOWN, Here, L}},
-          {{IM_LBUTTONUP, Here, 0}, {IM_LBUTTONDBLCLK, Here, 0}}}},
-        {"right click", {RDown, RUp}, {{{IM_RBUTTONDOWN, Here, R}}, {{IM_RBUTTONUP, Here, 0}}}},
+         {{IM_LBUTTONDOWN, AtHere, L},
+          {IM_LBUTTONUP, AtHere, 0},
+          {IM_LBUTTONDOWN, AtHere, L},
+          {IM_LBUTTONUP, AtHere, 0},
+          {IM_LBUTTONDBLCLK, AtHere, 0}}},
+        {"right click", {RDown, RUp}, {{IM_RBUTTONDOWN, AtHere, R}, {IM_RBUTTONUP, AtHere, 0}}},
         {"middle click",
          {MDown, MUp},
-         {{{IM_DRAGX, 0, M}, {IM_DRAGY, 0, M}, {IM_MBUTTONDOWN, Here, M}},
-          {{IM_MBUTTONUP, Here, 0}},
-          none}},
+         {{IM_DRAGX, 0, M},
+          {IM_DRAGY, 0, M},
+          {IM_MBUTTONDOWN, AtHere, M},
+          {IM_MBUTTONUP, AtHere, 0}}},
         {"left then right, in the order pressed",
          {LDown, LUp, RDown, RUp},
-         {{{IM_LBUTTONDOWN, Here, L}},
-          {{IM_LBUTTONUP, Here, 0}},
-          {{IM_RBUTTONDOWN, Here, R}},
-          {{IM_RBUTTONUP, Here, 0}}}},
-        {"a chord pressed and let go between two polls, one step at a time",
+         {{IM_LBUTTONDOWN, AtHere, L},
+          {IM_LBUTTONUP, AtHere, 0},
+          {IM_RBUTTONDOWN, AtHere, R},
+          {IM_RBUTTONUP, AtHere, 0}}},
+        // As polls at every message see it: the chord starts at the right press and ends
+        // when both are up, and the left release follows once it has ended.
+        {"a chord pressed and let go",
          {LDown, RDown, LUp, RUp},
-         {{{IM_LBUTTONDOWN, Here, L}},
-          {{IM_DRAGX, 0, L | R}, {IM_DRAGY, 0, L | R}},
-          none,
-          none,
-          {{IM_LBUTTONUP, Here, 0}}}},
-        {"a release of a button not down is no transition", {LUp, RUp, MUp}, {none}},
+         {{IM_LBUTTONDOWN, AtHere, L},
+          {IM_DRAGX, 0, L | R},
+          {IM_DRAGY, 0, L | R},
+          {IM_LBUTTONUP, AtHere, 0}}},
+        {"a release of a button not down is no transition", {LUp, RUp, MUp}, {}},
         {"a second press of a button down is no transition",
          {LDown, LDown, LUp},
-         {{{IM_LBUTTONDOWN, Here, L}}, {{IM_LBUTTONUP, Here, 0}}, none}},
+         {{IM_LBUTTONDOWN, AtHere, L}, {IM_LBUTTONUP, AtHere, 0}}},
+        {"the extra buttons, not asked for", {X1Down, X1Up, X2Down, X2Up, hwheel(120)}, {}},
     };
     for (const OrderCase& c : cases) {
         SCOPED_TRACE(c.name);
         primedDevice();
         for (const Msg& m : c.between)
             send({m});
-        EXPECT_EQ(poll(static_cast<int>(c.polls.size())), c.polls);
+        EXPECT_EQ(poll(2), (Polls{c.events, {}}));
+        EXPECT_EQ(keys.WaitingTransitions(), 0);
         keys.EndWindowMessageMode();
         zorsim::advanceTicks(10000); // no double click with the next case
-    }
-}
-
-TEST_F(MessageModeTest, XButtonsReachTheArrayOneTransitionAtATime) {
-    send({X1Down, X2Down, X1Up, X2Up});
-    const struct { BYTE x1, x2; } expected[] = {{0x80, 0}, {0x80, 0x80}, {0, 0x80}, {0, 0}, {0, 0}};
-    for (const auto& bytes : expected) {
-        keys.Refresh();
-        EXPECT_EQ(array()[VK_XBUTTON1], bytes.x1);
-        EXPECT_EQ(array()[VK_XBUTTON2], bytes.x2);
     }
 }
 
@@ -151,12 +166,122 @@ TEST_F(MessageModeTest, ATransitionKeepsTheModifierKeysOfItsMoment) {
     send({LUp});
     zorsim::setVirtualKey(VK_SHIFT, 0);
     zorsim::setVirtualKey(VK_MENU, 0);
-    // The thread now has only Ctrl down; the two transitions carry what was down at each.
-    EXPECT_EQ(poll(3), (std::vector<std::vector<Event>>{{{IM_LBUTTONDOWN, Here, L | SHIFT}},
-                                                        {{IM_LBUTTONUP, Here, SHIFT | CTRL | ALT}},
-                                                        {}}));
-    EXPECT_EQ(array()[VK_CONTROL], 0x80) << "with nothing waiting, the thread's keys";
+    send({{WM_RBUTTONDOWN, 0, Here}, {WM_RBUTTONUP, 0, Here}});
+    // The thread now has only Ctrl down; each transition carries what was down at it.
+    EXPECT_EQ(poll(1).front(), (std::vector<Event>{{IM_LBUTTONDOWN, AtHere, L | SHIFT},
+                                                   {IM_LBUTTONUP, AtHere, SHIFT | CTRL | ALT},
+                                                   {IM_RBUTTONDOWN, AtHere, R | CTRL},
+                                                   {IM_RBUTTONUP, AtHere, CTRL}}));
+    EXPECT_EQ(array()[VK_CONTROL], 0x80) << "after the transitions, the thread's keys";
     EXPECT_EQ(array()[VK_SHIFT], 0);
+}
+
+// A click at A while the hand goes on to B: the click where it happened, the move to B last.
+TEST_F(MessageModeTest, EachTransitionIsWhereItsMessageWasAndTheCallEndsAtTheCursorNow) {
+    primedDevice(); // the cursor at (120, 80)
+    zorsim::setClientOrigin(window, 100,
+                            40); // the client area's (50, 60) is the screen's (150, 100)
+    send({{WM_LBUTTONDOWN, 0, client(50, 60)}, {WM_LBUTTONUP, 0, client(50, 60)}});
+    zorsim::setCursorPos(511, 100 + 361);
+    EXPECT_EQ(poll(1).front(), (std::vector<Event>{{IM_MOUSEMOVE, P(150, 100), 0},
+                                                   {IM_LBUTTONDOWN, P(150, 100), L},
+                                                   {IM_LBUTTONUP, P(150, 100), 0},
+                                                   {IM_MOUSEMOVE, P(511, 461), 0}}));
+    EXPECT_EQ(device->GetCursorPos()->x, 511);
+    // A position left of and above the client area, as a captured drag brings.
+    send({{WM_LBUTTONDOWN, 0, client(-160, -50)}});
+    EXPECT_EQ(poll(1).front(), (std::vector<Event>{{IM_MOUSEMOVE, P(-60, -10), 0},
+                                                   {IM_LBUTTONDOWN, P(-60, -10), L},
+                                                   {IM_MOUSEMOVE, P(511, 461), L}}));
+}
+
+// Polls at every message would see the motion up to a message with the buttons as they were
+// before it: a drag while they drag, a move otherwise; the drags of a call add up to the
+// motion made while dragging.
+TEST_F(MessageModeTest, DragDeltasAddUpToTheMotionMadeWhileDragging) {
+    primedDevice(); // (120, 80)
+    send({{WM_MBUTTONDOWN, 0, client(130, 90)},
+          {WM_MBUTTONUP, 0, client(170, 60)},
+          {WM_MBUTTONDOWN, 0, client(200, 100)}});
+    zorsim::setCursorPos(230, 110);
+    EXPECT_EQ(poll(1).front(), (std::vector<Event>{{IM_MOUSEMOVE, P(130, 90), 0},
+                                                   {IM_DRAGX, 0, M},
+                                                   {IM_DRAGY, 0, M},
+                                                   {IM_MBUTTONDOWN, P(130, 90), M},
+                                                   {IM_DRAGX, 40, M},
+                                                   {IM_DRAGY, -30, M},
+                                                   {IM_MBUTTONUP, P(170, 60), 0},
+                                                   {IM_MOUSEMOVE, P(200, 100), 0},
+                                                   {IM_DRAGX, 0, M},
+                                                   {IM_DRAGY, 0, M},
+                                                   {IM_MBUTTONDOWN, P(200, 100), M},
+                                                   {IM_DRAGX, 30, M},
+                                                   {IM_DRAGY, 10, M}}));
+}
+
+// Releases are timed by their messages, so the host's poll interval does not matter.
+TEST_F(MessageModeTest, DoubleClicksAreTimedByTheMessagesHoweverSlowlyTheHostPolls) {
+    const struct {
+        DWORD interval;
+        DWORD clicksApart;
+        bool doubleClick;
+    } cases[] = {{16, 80, true},    {250, 80, true},    {1000, 80, true}, {5000, 80, true},
+                 {1000, 499, true}, {1000, 500, false}, {16, 600, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.clicksApart << " ms apart, polls every " << c.interval);
+        primedDevice();
+        send({LDown, LUp}, nullptr, 5);
+        send({LDown}, nullptr, c.clicksApart - 5);
+        send({LUp}, nullptr, 5);
+        const auto events = poll(1, c.interval).front();
+        ASSERT_EQ(events.size(), c.doubleClick ? 5u : 4u);
+        EXPECT_EQ(events.back().code, c.doubleClick ? IM_LBUTTONDBLCLK : IM_LBUTTONUP);
+        keys.EndWindowMessageMode();
+        zorsim::advanceTicks(10000);
+    }
+}
+
+TEST_F(MessageModeTest, AClickEachSideOfAPollIsADoubleClickByItsMessagesTimes) {
+    primedDevice();
+    send({LDown, LUp});
+    poll(1, 200);
+    send({LDown, LUp}, nullptr, 40); // 280 ms after the first release, by the messages
+    EXPECT_EQ(poll(1, 1000).front(), (std::vector<Event>{{IM_LBUTTONDOWN, AtHere, L},
+                                                         {IM_LBUTTONUP, AtHere, 0},
+                                                         {IM_LBUTTONDBLCLK, AtHere, 0}}))
+        << "the poll comes 1,280 ms after the first release";
+}
+
+TEST_F(MessageModeTest, ExtraButtonsAreReportedOnlyWhenAskedFor) {
+    EXPECT_TRUE(keys.SetExtraButtons(true)) << "before the mode starts";
+    EXPECT_FALSE(keys.IsWindowMessageMode());
+    EXPECT_TRUE(keys.ExtraButtons());
+    primedDevice();
+    send({X1Down, hwheel(-120), X2Down, X1Up, X2Up, hwheel(120)});
+    EXPECT_TRUE(keys.IsWindowMessageMode());
+    EXPECT_EQ(poll(1).front(), (std::vector<Event>{{IM_XBUTTON1DOWN, AtHere, 0},
+                                                   {IM_HWHEEL, -120, 0},
+                                                   {IM_XBUTTON2DOWN, AtHere, 0},
+                                                   {IM_XBUTTON1UP, AtHere, 0},
+                                                   {IM_XBUTTON2UP, AtHere, 0},
+                                                   {IM_HWHEEL, 120, 0}}));
+    EXPECT_TRUE(keys.SetExtraButtons(false));
+    send({X1Down, X1Up, hwheel(120)});
+    EXPECT_EQ(poll(1).front(), std::vector<Event>{});
+    keys.SetExtraButtons(true);
+    keys.EndWindowMessageMode();
+    EXPECT_FALSE(keys.ExtraButtons()) << "ending the mode forgets it";
+}
+
+TEST_F(MessageModeTest, XButtonsReachTheArrayOneTransitionAtATimeOfTheHostsOwnRefresh) {
+    send({X1Down, X2Down, X1Up, X2Up});
+    const struct { BYTE x1, x2; } expected[] = {{0x80, 0}, {0x80, 0x80}, {0, 0x80}, {0, 0}, {0, 0}};
+    for (const auto& bytes : expected) {
+        keys.Refresh();
+        EXPECT_EQ(array()[VK_XBUTTON1], bytes.x1);
+        EXPECT_EQ(array()[VK_XBUTTON2], bytes.x2);
+    }
 }
 
 TEST_F(MessageModeTest, TheButtonBytesAreTheMessagesAndTheRestIsTheThreadsState) {
@@ -183,37 +308,93 @@ TEST_F(MessageModeTest, AFailedKeyStateReadStillPresentsTheTransitions) {
     EXPECT_EQ(array()[VK_LBUTTON], 0);
 }
 
-// Clicks between two polls past the 32 transitions kept: the first ones are presented, the
-// rest merge into the last step kept, which is always the buttons' state now.
-TEST_F(MessageModeTest, ABacklogPastTheBoundEndsInTheButtonsStateNow) {
+// Transitions between two polls past the bound: the oldest are kept, and each further one
+// merges into the newest kept, which is therefore always the buttons' state now.
+TEST_F(MessageModeTest, ABacklogPastTheBoundKeepsTheOldestAndEndsInTheStateNow) {
+    constexpr int kCapacity = CKB_TRANSITION_CAPACITY;
     const struct {
-        int clicks;
-        bool heldAfter; // a last press, still held
-        int downsPresented;
-    } cases[] = {{15, false, 15}, {16, false, 16}, {17, false, 16}, {40, false, 16},
-                 {15, true, 16},  {16, true, 16},  {40, true, 16}};
+        int leftClicks, rightClicks;
+        bool heldAfter; // a last left press, still held
+        int waiting, leftDowns, rightDowns;
+        unsigned long dropped;
+    } cases[] = {
+        {kCapacity / 2, 0, false, kCapacity, kCapacity / 2, 0, 0},
+        // The press merges into the last release, which leaves the one before unchanged.
+        {kCapacity / 2, 0, true, kCapacity - 1, kCapacity / 2, 0, 2},
+        {kCapacity / 2 + 1, 0, false, kCapacity, kCapacity / 2, 0, 2},
+        // The right clicks past the bound are the ones merged, not the left ones before them.
+        {kCapacity / 2 - 1, 10, false, kCapacity, kCapacity / 2 - 1, 1, 18},
+        {kCapacity / 2 - 1, 10, true, kCapacity, kCapacity / 2, 1, 19},
+        {kCapacity, 0, false, kCapacity, kCapacity / 2, 0, kCapacity},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.clicks << " clicks" << (c.heldAfter ? ", held" : ""));
+        SCOPED_TRACE(testing::Message() << c.leftClicks << " left clicks, " << c.rightClicks
+                                        << " right ones" << (c.heldAfter ? ", held" : ""));
         primedDevice();
-        for (int i = 0; i < c.clicks; ++i)
-            send({LDown, LUp});
+        for (int i = 0; i < c.leftClicks; ++i)
+            send({LDown, LUp}, nullptr, 1);
+        for (int i = 0; i < c.rightClicks; ++i)
+            send({RDown, RUp}, nullptr, 1);
         if (c.heldAfter)
             send({LDown});
-        int downs = 0, ups = 0;
-        for (const auto& events : poll(40))
-            for (const Event& e : events) {
-                downs += e.code == IM_LBUTTONDOWN;
-                ups += e.code == IM_LBUTTONUP;
-            }
-        EXPECT_EQ(downs, c.downsPresented);
-        EXPECT_EQ(ups, c.heldAfter ? downs - 1 : downs);
+        EXPECT_EQ(keys.WaitingTransitions(), c.waiting);
+        const auto events = poll(1).front();
+        int leftDowns = 0, rightDowns = 0, leftUps = 0, rightUps = 0;
+        for (const Event& e : events) {
+            leftDowns += e.code == IM_LBUTTONDOWN;
+            leftUps += e.code == IM_LBUTTONUP;
+            rightDowns += e.code == IM_RBUTTONDOWN;
+            rightUps += e.code == IM_RBUTTONUP;
+        }
+        EXPECT_EQ(leftDowns, c.leftDowns);
+        EXPECT_EQ(rightDowns, c.rightDowns);
+        EXPECT_EQ(rightUps, rightDowns) << "no button that is up is left down";
+        EXPECT_EQ(leftUps, c.heldAfter ? leftDowns - 1 : leftDowns);
         EXPECT_EQ(keys.IsDown(VK_LBUTTON), c.heldAfter);
+        EXPECT_EQ(keys.DroppedTransitions(), c.dropped);
         send({LUp});
         const auto last = poll(1).front();
         EXPECT_EQ(last.size() > 0 && last.front().code == IM_LBUTTONUP, c.heldAfter);
         keys.EndWindowMessageMode();
+        EXPECT_EQ(keys.DroppedTransitions(), 0u);
         zorsim::advanceTicks(10000);
     }
+}
+
+TEST_F(MessageModeTest, AnObserverSeesEveryTransitionAsItArrives) {
+    std::vector<CKBTransition> seen;
+    auto observe = [](void* context, const CKBTransition* transition) {
+        static_cast<std::vector<CKBTransition>*>(context)->push_back(*transition);
+    };
+    EXPECT_TRUE(keys.ObserveTransitions(observe, &seen)) << "before the mode starts";
+    zorsim::setClientOrigin(window, 10, 20);
+    zorsim::setVirtualKey(VK_SHIFT, 0x80);
+    const DWORD start = GetTickCount();
+    send({{WM_LBUTTONDOWN, 0, client(5, 6)}, {WM_RBUTTONDOWN, 0, client(7, 8)}});
+    zorsim::setVirtualKey(VK_SHIFT, 0);
+    zorsim::sendMessage(window, WM_KILLFOCUS, 0, 0, start + 99, POINT{300, 200});
+    ASSERT_EQ(seen.size(), 3u);
+    const struct {
+        LONG x, y;
+        DWORD time;
+        unsigned char buttons, pressed, released, modifiers;
+    } expected[] = {{15, 26, start + 10, CKB_LBUTTON, CKB_LBUTTON, 0, CKB_SHIFT},
+                    {17, 28, start + 20, CKB_LBUTTON | CKB_RBUTTON, CKB_RBUTTON, 0, CKB_SHIFT},
+                    {300, 200, start + 99, 0, 0, CKB_LBUTTON | CKB_RBUTTON, 0}};
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].pt.x, expected[i].x);
+        EXPECT_EQ(seen[i].pt.y, expected[i].y);
+        EXPECT_EQ(seen[i].time, expected[i].time);
+        EXPECT_EQ(seen[i].hwheel, 0);
+        EXPECT_EQ(seen[i].buttons, expected[i].buttons);
+        EXPECT_EQ(seen[i].pressed, expected[i].pressed);
+        EXPECT_EQ(seen[i].released, expected[i].released);
+        EXPECT_EQ(seen[i].modifiers, expected[i].modifiers);
+    }
+    EXPECT_TRUE(keys.ObserveTransitions(nullptr, nullptr));
+    send({LDown});
+    EXPECT_EQ(seen.size(), 3u) << "no longer observed";
 }
 
 TEST_F(MessageModeTest, LosingTheInputReleasesTheButtonsUntilANewPress) {
@@ -236,13 +417,13 @@ TEST_F(MessageModeTest, LosingTheInputReleasesTheButtonsUntilANewPress) {
         send({c.loss});
         const auto lost = poll(1).front();
         ASSERT_GE(lost.size(), 2u);
-        EXPECT_EQ(lost[lost.size() - 2], (Event{IM_LBUTTONUP, Here, 0}));
-        EXPECT_EQ(lost.back(), (Event{IM_MBUTTONUP, Here, 0}));
+        EXPECT_EQ(lost[lost.size() - 2], (Event{IM_LBUTTONUP, AtHere, 0}));
+        EXPECT_EQ(lost.back(), (Event{IM_MBUTTONUP, AtHere, 0}));
         EXPECT_EQ(zorsim::capture(), nullptr);
         send({LUp, MUp}); // the releases, when they still arrive
         EXPECT_EQ(poll(2), (std::vector<std::vector<Event>>{{}, {}}));
         send({LDown});
-        EXPECT_EQ(poll(1).front(), (std::vector<Event>{{IM_LBUTTONDOWN, Here, L}}));
+        EXPECT_EQ(poll(1).front(), (std::vector<Event>{{IM_LBUTTONDOWN, AtHere, L}}));
         keys.EndWindowMessageMode();
         zorsim::setVirtualKey(VK_LBUTTON, 0);
         zorsim::setVirtualKey(VK_MBUTTON, 0);
@@ -253,7 +434,7 @@ TEST_F(MessageModeTest, LosingTheInputReleasesTheButtonsUntilANewPress) {
 TEST_F(MessageModeTest, ActivationAndItsOwnCaptureKeepTheButtonsDown) {
     primedDevice();
     send({LDown, {WM_ACTIVATEAPP, TRUE}, {WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(window)}});
-    EXPECT_EQ(poll(2), (std::vector<std::vector<Event>>{{{IM_LBUTTONDOWN, Here, L}}, {}}));
+    EXPECT_EQ(poll(2), (std::vector<std::vector<Event>>{{{IM_LBUTTONDOWN, AtHere, L}}, {}}));
     EXPECT_TRUE(keys.IsDown(VK_LBUTTON));
 }
 
@@ -265,7 +446,7 @@ TEST_F(MessageModeTest, AReleaseInAnotherProgramAfterTheFocusWentIsOneUp) {
     // The focus goes while the button is held; the release happens in the other program's
     // window, so this window sees neither it nor, in its thread's state, the button come up.
     send({{WM_CAPTURECHANGED}, {WM_ACTIVATEAPP, FALSE}, {WM_KILLFOCUS}});
-    EXPECT_EQ(poll(3), (std::vector<std::vector<Event>>{{{IM_LBUTTONUP, Here, 0}}, {}, {}}));
+    EXPECT_EQ(poll(3), (std::vector<std::vector<Event>>{{{IM_LBUTTONUP, AtHere, 0}}, {}, {}}));
 }
 
 TEST_F(MessageModeTest, ThePressCapturesTheMouseUntilEveryButtonIsUp) {
@@ -364,7 +545,7 @@ TEST_F(MessageModeTest, WithoutTheOptInNothingChanges) {
         device.reset();
         zorsim::reset();
         window = zorsim::createWindow();
-        zorsim::setCursorPos(At.x, At.y);
+        zorsim::setCursorPos(120, 80);
         zorsim::setTickCount(start);
         if (besideFed)
             fed.OnWindowMessage(window, WM_RBUTTONDOWN, 0, 0);
@@ -392,16 +573,16 @@ TEST_F(MessageModeTest, WithoutTheOptInNothingChanges) {
     };
     CKBManager never;
     const auto today = session(never, false);
-    EXPECT_EQ(today.second, (std::vector<Event>{{IM_LBUTTONDOWN, Here, L},
-                                                {IM_MOUSEMOVE, Here, L},
-                                                {IM_LBUTTONUP, Here, 0},
-                                                {IM_RBUTTONDOWN, Here, R},
+    EXPECT_EQ(today.second, (std::vector<Event>{{IM_LBUTTONDOWN, AtHere, L},
+                                                {IM_MOUSEMOVE, AtHere, L},
+                                                {IM_LBUTTONUP, AtHere, 0},
+                                                {IM_RBUTTONDOWN, AtHere, R},
                                                 {IM_DRAGX, 0, L | R},
                                                 {IM_DRAGY, 0, L | R},
-                                                {IM_RBUTTONUP, Here, 0},
-                                                {IM_LBUTTONDOWN, Here, L},
-                                                {IM_LBUTTONUP, Here, 0},
-                                                {IM_LBUTTONDBLCLK, Here, 0}}))
+                                                {IM_RBUTTONUP, AtHere, 0},
+                                                {IM_LBUTTONDOWN, AtHere, L},
+                                                {IM_LBUTTONUP, AtHere, 0},
+                                                {IM_LBUTTONDBLCLK, AtHere, 0}}))
         << "the click and the middle press between two polls are not seen";
     EXPECT_EQ(zorsim::calls(Op::GetKeyboardState).size(), 9u) << "one Refresh a poll";
     for (Op op : {Op::GetKeyState, Op::SetCapture, Op::ReleaseCapture, Op::GetCapture})

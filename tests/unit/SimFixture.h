@@ -35,7 +35,7 @@ inline std::ostream& operator<<(std::ostream& os, const Event& e) {
 // Keeps every event; room is reserved up front so that delivery allocates nothing.
 class RecordingSink : public ZORInputSink {
 public:
-    RecordingSink() { events.reserve(1024); }
+    RecordingSink() { events.reserve(4096); }
     void OnInputMessage(unsigned int code, int value, unsigned int modifiers) override {
         events.push_back({code, value, modifiers});
     }

@@ -132,8 +132,8 @@ LONG GetMessageTime() {
 DWORD GetMessagePos() {
     const Desktop& desktop = state().desktop;
     const POINT pos = desktop.inMessage ? desktop.messagePos : desktop.cursor;
-    const DWORD packed = (static_cast<DWORD>(pos.y) & 0xFFFFu) << 16 |
-                         (static_cast<DWORD>(pos.x) & 0xFFFFu);
+    const DWORD packed =
+        (static_cast<DWORD>(pos.y) & 0xFFFFu) << 16 | (static_cast<DWORD>(pos.x) & 0xFFFFu);
     log(Op::GetMessagePos, Target::System, 0, 0, ZorHResult(packed));
     return packed;
 }

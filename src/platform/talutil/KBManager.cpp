@@ -106,6 +106,15 @@ int CKBManager::WaitingTransitions() const {
     return feed ? static_cast<int>(feed->transitions.size()) : 0;
 }
 
+bool CKBManager::PeekTransition(CKBTransition* transition) const {
+    const talutil::Feed* feed = talutil::findFeed(this);
+    if (!feed || !feed->transitions.size())
+        return false;
+    if (transition)
+        *transition = feed->transitions.oldest();
+    return true;
+}
+
 bool CKBManager::NextTransition(CKBTransition* transition) {
     talutil::Feed* feed = talutil::findFeed(this);
     CKBTransition taken;

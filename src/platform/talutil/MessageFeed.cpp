@@ -20,12 +20,18 @@ struct ButtonMessage {
 
 // A double-click message stands for the press of a window class with CS_DBLCLKS.
 constexpr ButtonMessage kButtonMessages[] = {
-    {WM_LBUTTONDOWN, CKB_LBUTTON, true},   {WM_LBUTTONUP, CKB_LBUTTON, false},
-    {WM_LBUTTONDBLCLK, CKB_LBUTTON, true}, {WM_RBUTTONDOWN, CKB_RBUTTON, true},
-    {WM_RBUTTONUP, CKB_RBUTTON, false},    {WM_RBUTTONDBLCLK, CKB_RBUTTON, true},
-    {WM_MBUTTONDOWN, CKB_MBUTTON, true},   {WM_MBUTTONUP, CKB_MBUTTON, false},
-    {WM_MBUTTONDBLCLK, CKB_MBUTTON, true}, {WM_XBUTTONDOWN, 0, true},
-    {WM_XBUTTONUP, 0, false},              {WM_XBUTTONDBLCLK, 0, true},
+    {WM_LBUTTONDOWN, CKB_LBUTTON, true},
+    {WM_LBUTTONUP, CKB_LBUTTON, false},
+    {WM_LBUTTONDBLCLK, CKB_LBUTTON, true},
+    {WM_RBUTTONDOWN, CKB_RBUTTON, true},
+    {WM_RBUTTONUP, CKB_RBUTTON, false},
+    {WM_RBUTTONDBLCLK, CKB_RBUTTON, true},
+    {WM_MBUTTONDOWN, CKB_MBUTTON, true},
+    {WM_MBUTTONUP, CKB_MBUTTON, false},
+    {WM_MBUTTONDBLCLK, CKB_MBUTTON, true},
+    {WM_XBUTTONDOWN, 0, true},
+    {WM_XBUTTONUP, 0, false},
+    {WM_XBUTTONDBLCLK, 0, true},
 };
 
 // The signed 16-bit word of `bits` that starts at bit `shift`, as Windows packs coordinates

@@ -21,6 +21,8 @@ public:
 
     void clear() { m_head = m_count = 0; }
     unsigned size() const { return m_count; }
+    // The oldest transition; only while one is waiting.
+    const CKBTransition& oldest() const { return m_items[m_head]; }
     // Adds a transition; how many transitions lost their own step to make room (0 to 2).
     unsigned push(const CKBTransition& transition);
     // The oldest transition; false when none is waiting.
