@@ -1,13 +1,14 @@
 """The instructions a shared library executes itself, from a callgrind output file.
 
-    callgrind_own.py OUT_FILE LIBRARY FRAMES [EXCLUDED...]
+    callgrind_own.py [--per WHAT] OUT_FILE LIBRARY COUNT [EXCLUDED...]
 
 Counts, for every function of the object file whose name contains LIBRARY, its own
 instructions plus the inclusive cost of the calls it makes into other object files (the C
 library's memset, for instance), except calls into an object file whose name contains one of
 EXCLUDED: the platform and the host's code, which the library does not own. Prints the total
-and each function's share, divided by FRAMES. Only what callgrind collected is counted, so run
-it with --toggle-collect on the library's entry points to count their calls alone.
+and each function's share, divided by COUNT, "per WHAT" ("per frame" by default). Only what
+callgrind collected is counted, so run it with --toggle-collect on the library's entry points
+to count their calls alone.
 """
 
 import collections
@@ -74,14 +75,17 @@ def own_instructions(path, library, excluded):
 
 
 def main(argv):
+    per = "frame"
+    if argv[1:2] == ["--per"] and len(argv) > 2:
+        per, argv = argv[2], argv[:1] + argv[3:]
     if len(argv) < 4:
         sys.exit(__doc__)
-    frames = int(argv[3])
+    count = int(argv[3])
     costs = own_instructions(argv[1], argv[2], argv[4:])
     total = sum(costs.values())
-    print(f"{total} instructions, {total / frames:.1f} per frame")
+    print(f"{total} instructions, {total / count:.1f} per {per}")
     for name, cost in costs.most_common():
-        print(f"  {cost / frames:7.1f}  {name}")
+        print(f"  {cost / count:7.1f}  {name}")
 
 
 if __name__ == "__main__":
