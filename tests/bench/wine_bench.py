@@ -62,16 +62,21 @@ def run_bench(desktop, args, options, timeout):
     return desktop.run(command, timeout)
 
 
+# The kinds of frame whose wineserver requests are counted: "fed4" is the message-fed frame
+# with its four messages, "none" the loop's message pump alone.
+FRAME_KINDS = ("module", "recorded", "raw", "fed4", "none")
+
+
 def server_requests(desktop, args):
     """The wineserver requests of one frame of each kind, by request name, counted in the
     server's trace (the server writes it to its log): two runs of different lengths, the
-    difference divided by the difference of frames. "none" is the loop's message pump alone."""
+    difference divided by the difference of frames."""
     log = os.path.join(args.logs, "wineserver.log")
     saved = desktop.env
     desktop.env = dict(saved, WINEDEBUG="+server")
     per_frame = {}
     try:
-        for kind in ("module", "recorded", "raw", "none"):
+        for kind in FRAME_KINDS:
             totals = []
             for frames in (1000, 3000):
                 start = os.path.getsize(log)
@@ -100,7 +105,7 @@ def count_requests(log, start, thread):
 
 
 def print_requests(per_frame):
-    for kind in ("module", "recorded", "raw", "none"):
+    for kind in FRAME_KINDS:
         requests = per_frame[kind]
         named = ", ".join(f"{name} {count:.2f}" for name, count in
                           sorted(requests.items(), key=lambda item: -item[1]) if abs(count) >= 0.01)
@@ -109,16 +114,21 @@ def print_requests(per_frame):
 
 RATIO = re.compile(r"^(\w+/\w+) +([0-9.]+) +95% interval ([0-9.]+)-([0-9.]+)", re.M)
 OWN_RATIO = re.compile(r"^(\w+/\w+ by own cycles) ([0-9.]+)$", re.M)
-CYCLES = re.compile(r"^((?:own )?\w+-\w+|own \w+|Record alone) +(-?[0-9]+) cycles .* = "
-                    r"(-?[0-9.]+) ns", re.M)
+CYCLES = re.compile(r"^((?:own )?\w+-\w+|own \w+|Record alone|(?:own )?message [\w-]+) +"
+                    r"(-?[0-9]+) cycles .* = (-?[0-9.]+) ns", re.M)
+# Where the program's report of the message-fed mode starts.
+MODE = re.compile(r"^message-fed mode ", re.M)
 
 
 def figures(output):
     """A round's medians: the paired ratios, and the cycles (paired differences, own cycles,
-    Record alone) in nanoseconds."""
-    found = {name: float(median) for name, median, _, _ in RATIO.findall(output)}
-    found.update((name, float(ratio)) for name, ratio in OWN_RATIO.findall(output))
-    found.update((name, float(ns)) for name, _, ns in CYCLES.findall(output))
+    Record alone, the window messages) in nanoseconds; those of the message-fed mode named
+    "mode ..."."""
+    found = {}
+    for prefix, part in zip(("", "mode "), MODE.split(output, maxsplit=1)):
+        found.update((prefix + name, float(median)) for name, median, _, _ in RATIO.findall(part))
+        found.update((prefix + name, float(ratio)) for name, ratio in OWN_RATIO.findall(part))
+        found.update((prefix + name, float(ns)) for name, _, ns in CYCLES.findall(part))
     return found
 
 
@@ -151,7 +161,22 @@ SUMMARY_ROWS = [("module/raw", "module/raw", "{:.5f}"),
                 ("Record alone", "Record alone (ns)", "{:.1f}"),
                 ("recorded/module by own cycles", "recorded/module by own cycles", "{:.5f}"),
                 ("null/raw", "null/raw", "{:.5f}"),
-                ("own null-raw", "null's own cost (ns)", "{:.1f}")]
+                ("own null-raw", "null's own cost (ns)", "{:.1f}"),
+                ("mode own fed0-raw", "mode, 0 waiting: own cost (ns)", "{:.1f}"),
+                ("mode own fed1-raw", "mode, 1 waiting: own cost (ns)", "{:.1f}"),
+                ("mode own fed4-raw", "mode, 4 waiting: own cost (ns)", "{:.1f}"),
+                ("mode own fed1-fed0", "mode, 1 waiting - 0 (ns)", "{:.1f}"),
+                ("mode own fed4-fed0", "mode, 4 waiting - 0 (ns)", "{:.1f}"),
+                ("mode fed0/raw by own cycles", "mode, 0 waiting/raw by own", "{:.5f}"),
+                ("mode fed4/raw by own cycles", "mode, 4 waiting/raw by own", "{:.5f}")]
+# The window messages of the message-fed mode: the time of each, and its own time.
+MESSAGES = [("press-first", "press, takes the capture"), ("press-second", "press, 2nd button"),
+            ("ignored-move", "WM_MOUSEMOVE, ignored"), ("release-second", "release, 1 of 2"),
+            ("release-last", "release, gives capture")]
+SUMMARY_ROWS += [(f"mode {own}message {name}", f"{label}{suffix} (ns)", "{:.1f}")
+                 for name, label in MESSAGES
+                 for own, suffix in (("", ""), ("own ", ", own"))]
+NAME_WIDTH = max(len(name) for _, name, _ in SUMMARY_ROWS)
 
 # The targets: the module at most 1.001 of the raw frame, the recorder at most 0.1% of a
 # frame, the null control within 1% of 1.
@@ -173,7 +198,7 @@ def summary(build, pointer, rounds, loads):
         if not values:
             continue
         median, low, high, coverage = median_interval(values)
-        lines.append(f"  {name:28} {form.format(median)}  ({coverage:.0%} interval "
+        lines.append(f"  {name:{NAME_WIDTH}} {form.format(median)}  ({coverage:.0%} interval "
                      f"{form.format(low)}-{form.format(high)}; rounds "
                      f"{form.format(min(values))}-{form.format(max(values))})")
         if key in TARGETS:
@@ -188,8 +213,9 @@ def run_rounds(desktop, args, build, pointer):
     at their starts. The first round also times the raw calls one at a time."""
     rounds, loads = [], []
     # Only a round that hangs is stopped: on a slow machine under Wine a round of 10000
-    # iterations took from 20 s to 6 minutes (the pointer moving), some 35 ms an iteration.
-    timeout = 120 + args.iterations / 20
+    # iterations took from 20 s to 6 minutes (the pointer moving), some 35 ms an iteration;
+    # each round runs them twice, in the default mode and then in the message-fed mode.
+    timeout = 120 + args.iterations / 10
     for number in range(1, args.rounds + 1):
         desktop.xdotool("mousemove", *PATH[0])
         options = ["--iterations", args.iterations,

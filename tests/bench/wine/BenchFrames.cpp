@@ -4,8 +4,6 @@
 
 namespace bench {
 
-namespace {
-
 bool openModule(ModuleHost& host, ZORInputSink* sink, HINSTANCE instance, HWND window) {
     ZORInputInit init;
     init.hWnd = window;
@@ -23,10 +21,12 @@ void moduleFrame(ModuleHost& host) {
     host.device.DealMouse();
 }
 
+namespace {
+
 // The n-th of the 24 orders of four frames: the factorial number system's digits pick each
 // frame among those left.
 void orderOf(long n, int order[kFrames]) {
-    int left[kFrames] = {kModule, kRecorded, kRaw, kNull};
+    int left[kFrames] = {0, 1, 2, 3};
     int count = kFrames;
     for (int slot = 0; slot < kFrames; ++slot) {
         const int pick = static_cast<int>(n % count);
@@ -77,16 +77,30 @@ void runFrame(Bench& b, int frame) {
     }
 }
 
-void timeFrames(Bench& b, long iterations, long long* ticks) {
+void BenchFrames::finish(long i, long long* ticks) {
+    ticks[kRecordRow * m_iterations + i] = m_b.recordCycles;
+}
+
+void warmUp(FrameKinds& kinds, long count) {
+    for (long i = 0; i < count; ++i) {
+        pumpMessages();
+        kinds.prepare(i);
+        for (int frame = 0; frame < kFrames; ++frame)
+            kinds.run(frame);
+    }
+}
+
+void timeFrames(FrameKinds& kinds, long iterations, long long* ticks) {
     constexpr long kOrders = 24;
     for (long i = 0; i < iterations; ++i) {
         pumpMessages();
+        kinds.prepare(i);
         int order[kFrames];
         orderOf(i % kOrders, order);
         for (const int frame : order) {
             const long long start = cycles();
             startFrame(start);
-            runFrame(b, frame);
+            kinds.run(frame);
             const long long end = cycles();
             Pieces pieces;
             const long long platform = endFrame(end, pieces);
@@ -96,7 +110,7 @@ void timeFrames(Bench& b, long iterations, long long* ticks) {
                 ticks[pieceRow(frame, piece) * iterations + i] =
                     pieces.count == kPieces ? pieces.cycles[piece] : -1;
         }
-        ticks[kRecordRow * iterations + i] = b.recordCycles;
+        kinds.finish(i, ticks);
     }
 }
 

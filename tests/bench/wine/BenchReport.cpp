@@ -22,16 +22,8 @@ void joined(char (&name)[32], const char* prefix, const char* top, const char* b
     }
 }
 
-// Two frames compared iteration by iteration.
-struct Pair {
-    Frame top, bottom;
-};
-
-// The ratio top/bottom: how much longer one frame takes than the other.
-constexpr Pair kRatios[] = {
-    {kModule, kRaw}, {kRecorded, kRaw}, {kNull, kRaw}, {kRecorded, kModule}};
-
-void printRatio(const Pair& pair, const long long* ticks, long n, double* scratch) {
+void printRatio(const FrameReport& report, const Pair& pair, const long long* ticks, long n,
+                double* scratch) {
     const long long* top = ticks + pair.top * n;
     const long long* bottom = ticks + pair.bottom * n;
     long pairs = 0;
@@ -40,8 +32,8 @@ void printRatio(const Pair& pair, const long long* ticks, long n, double* scratc
             scratch[pairs++] = static_cast<double>(top[i]) / static_cast<double>(bottom[i]);
     const Spread s = spreadOf(scratch, static_cast<size_t>(pairs));
     const Interval ci = medianInterval95(scratch, static_cast<size_t>(pairs));
-    printf("%s/%-15s %.5f  95%% interval %.5f-%.5f  (%ld pairs)\n", kFrameNames[pair.top],
-           kFrameNames[pair.bottom], s.median, ci.low, ci.high, pairs);
+    printf("%s/%-15s %.5f  95%% interval %.5f-%.5f  (%ld pairs)\n", report.names[pair.top],
+           report.names[pair.bottom], s.median, ci.low, ci.high, pairs);
 }
 
 // The median of n counts of cycles with its 95% interval, also in nanoseconds; sorts them.
@@ -55,14 +47,14 @@ void printCycles(const char* name, double* values, long n, double cyclesPerUs) {
 }
 
 // The difference top - bottom: what one frame costs beyond the other.
-void printDifference(const Pair& pair, const long long* ticks, long n, double cyclesPerUs,
-                     double* scratch) {
+void printDifference(const FrameReport& report, const Pair& pair, const long long* ticks, long n,
+                     double cyclesPerUs, double* scratch) {
     const long long* top = ticks + pair.top * n;
     const long long* bottom = ticks + pair.bottom * n;
     for (long i = 0; i < n; ++i)
         scratch[i] = static_cast<double>(top[i] - bottom[i]);
     char name[32];
-    joined(name, "", kFrameNames[pair.top], kFrameNames[pair.bottom]);
+    joined(name, "", report.names[pair.top], report.names[pair.bottom]);
     printCycles(name, scratch, n, cyclesPerUs);
 }
 
@@ -75,9 +67,9 @@ double medianCycles(const long long* ticks, long n, double* scratch) {
 
 // The median cycles of each of a frame's own pieces, between its platform calls, over the
 // iterations in which it made the usual calls.
-void printPieces(const long long* ticks, long n, double* scratch) {
+void printPieces(const FrameReport& report, const long long* ticks, long n, double* scratch) {
     for (int frame = 0; frame < kFrames; ++frame) {
-        printf("own pieces %-10s", kFrameNames[frame]);
+        printf("own pieces %-10s", report.names[frame]);
         for (int piece = 0; piece < kPieces; ++piece) {
             const long long* cycles = ticks + pieceRow(frame, piece) * n;
             long kept = 0;
@@ -90,33 +82,41 @@ void printPieces(const long long* ticks, long n, double* scratch) {
     }
 }
 
+// The paired differences of two frames' own cycles, into scratch.
+void ownDifferences(const Pair& pair, const long long* ticks, long n, double* scratch) {
+    const long long* top = ticks + ownRow(pair.top) * n;
+    const long long* bottom = ticks + ownRow(pair.bottom) * n;
+    for (long i = 0; i < n; ++i)
+        scratch[i] = static_cast<double>(top[i] - bottom[i]);
+}
+
 // Each frame's own cycles, outside the platform calls, and their paired differences; and
-// the ratios of the frames that these differences make: what the module's own extra cycles
-// add to the raw frame, and the recorder's to the module's.
-void printOwn(const long long* ticks, long n, double cyclesPerUs, double* scratch) {
+// the ratios of the frames that these differences make: what one frame's own extra cycles
+// add to the other's time (the module's to the raw frame, the recorder's to the module's).
+void printOwn(const FrameReport& report, const long long* ticks, long n, double cyclesPerUs,
+              double* scratch) {
     char name[32];
     for (int frame = 0; frame < kFrames; ++frame) {
         const long long* own = ticks + ownRow(frame) * n;
         for (long i = 0; i < n; ++i)
             scratch[i] = static_cast<double>(own[i]);
-        joined(name, "own ", kFrameNames[frame]);
+        joined(name, "own ", report.names[frame]);
         printCycles(name, scratch, n, cyclesPerUs);
     }
-    double extra[sizeof kRatios / sizeof *kRatios];
-    for (size_t r = 0; r < sizeof kRatios / sizeof *kRatios; ++r) {
-        const long long* top = ticks + ownRow(kRatios[r].top) * n;
-        const long long* bottom = ticks + ownRow(kRatios[r].bottom) * n;
-        for (long i = 0; i < n; ++i)
-            scratch[i] = static_cast<double>(top[i] - bottom[i]);
-        joined(name, "own ", kFrameNames[kRatios[r].top], kFrameNames[kRatios[r].bottom]);
-        extra[r] = spreadOf(scratch, static_cast<size_t>(n)).median;
+    for (int p = 0; p < report.pairCount; ++p) {
+        const Pair& pair = report.pairs[p];
+        ownDifferences(pair, ticks, n, scratch);
+        joined(name, "own ", report.names[pair.top], report.names[pair.bottom]);
         printCycles(name, scratch, n, cyclesPerUs);
     }
-    printPieces(ticks, n, scratch);
-    for (size_t r = 0; r < sizeof kRatios / sizeof *kRatios; ++r)
-        printf("%s/%s by own cycles %.5f\n", kFrameNames[kRatios[r].top],
-               kFrameNames[kRatios[r].bottom],
-               1 + extra[r] / medianCycles(ticks + kRatios[r].bottom * n, n, scratch));
+    printPieces(report, ticks, n, scratch);
+    for (int p = 0; p < report.pairCount; ++p) {
+        const Pair& pair = report.pairs[p];
+        ownDifferences(pair, ticks, n, scratch);
+        const double extra = spreadOf(scratch, static_cast<size_t>(n)).median;
+        printf("%s/%s by own cycles %.5f\n", report.names[pair.top], report.names[pair.bottom],
+               1 + extra / medianCycles(ticks + pair.bottom * n, n, scratch));
+    }
 }
 
 } // namespace
@@ -129,19 +129,25 @@ void printTimes(const char* name, const long long* ticks, long n, double cyclesP
     printf("%-24s %9.3f %9.3f %9.3f\n", name, s.median, s.p25, s.p75);
 }
 
-void reportFrames(const long long* ticks, long n, double cyclesPerUs, double* scratch) {
+void printCyclesOf(const char* name, const long long* ticks, long n, double cyclesPerUs,
+                   double* scratch) {
+    long kept = 0;
+    for (long i = 0; i < n; ++i)
+        if (ticks[i] >= 0)
+            scratch[kept++] = static_cast<double>(ticks[i]);
+    printCycles(name, scratch, kept, cyclesPerUs);
+}
+
+void reportFrames(const FrameReport& report, const long long* ticks, long n, double cyclesPerUs,
+                  double* scratch) {
     printf("frame                       median       p25       p75  (microseconds)\n");
     for (int frame = 0; frame < kFrames; ++frame)
-        printTimes(kFrameNames[frame], ticks + frame * n, n, cyclesPerUs, scratch);
-    for (const Pair& pair : kRatios)
-        printRatio(pair, ticks, n, scratch);
-    for (const Pair& pair : kRatios)
-        printDifference(pair, ticks, n, cyclesPerUs, scratch);
-    const long long* record = ticks + kRecordRow * n;
-    for (long i = 0; i < n; ++i)
-        scratch[i] = static_cast<double>(record[i]);
-    printCycles("Record alone", scratch, n, cyclesPerUs);
-    printOwn(ticks, n, cyclesPerUs, scratch);
+        printTimes(report.names[frame], ticks + frame * n, n, cyclesPerUs, scratch);
+    for (int p = 0; p < report.pairCount; ++p)
+        printRatio(report, report.pairs[p], ticks, n, scratch);
+    for (int p = 0; p < report.pairCount; ++p)
+        printDifference(report, report.pairs[p], ticks, n, cyclesPerUs, scratch);
+    printOwn(report, ticks, n, cyclesPerUs, scratch);
 }
 
 } // namespace bench

@@ -59,6 +59,44 @@ BOOL WINAPI stampedGetKeyboardState(BYTE* keys) {
     return timed([=] { return g_getKeyboardState(keys); });
 }
 
+// The calls of a window message, each through a wrapper of its own: stamped<Call> calls the
+// function whose address g_messageCalls[Call] holds.
+enum MessageCall {
+    kGetKeyState,
+    kGetMessageTime,
+    kGetMessagePos,
+    kClientToScreen,
+    kGetCapture,
+    kSetCapture,
+    kReleaseCapture,
+    kMessageCalls
+};
+void* g_messageCalls[kMessageCalls];
+
+template <int Call, class Result, class... Args> Result WINAPI stamped(Args... args) {
+    using Function = Result(WINAPI*)(Args...);
+    return timed([=] { return reinterpret_cast<Function>(g_messageCalls[Call])(args...); });
+}
+
+struct MessageStamp {
+    const char* name;
+    void* wrapper;
+};
+
+template <class Function> void* address(Function function) {
+    return reinterpret_cast<void*>(function);
+}
+
+const MessageStamp kMessageStamps[kMessageCalls] = {
+    {"GetKeyState", address(stamped<kGetKeyState, SHORT, int>)},
+    {"GetMessageTime", address(stamped<kGetMessageTime, LONG>)},
+    {"GetMessagePos", address(stamped<kGetMessagePos, DWORD>)},
+    {"ClientToScreen", address(stamped<kClientToScreen, BOOL, HWND, POINT*>)},
+    {"GetCapture", address(stamped<kGetCapture, HWND>)},
+    {"SetCapture", address(stamped<kSetCapture, HWND, HWND>)},
+    {"ReleaseCapture", address(stamped<kReleaseCapture, BOOL>)},
+};
+
 // Writes a pointer into read-only memory: a table of the interface or of the imports.
 void replace(void** slot, void* replacement) {
     DWORD protection = 0;
@@ -115,6 +153,19 @@ bool stampPlatformCalls(IDirectInputDevice8A* keyboard, IDirectInputDevice8A* mo
                      reinterpret_cast<void*>(stampedGetCursorPos));
         patchImports(module, reinterpret_cast<void*>(g_getKeyboardState),
                      reinterpret_cast<void*>(stampedGetKeyboardState));
+    }
+    return true;
+}
+
+bool stampMessageCalls() {
+    const HMODULE talUtil = GetModuleHandleA("TalUtil.dll");
+    if (!talUtil)
+        return false;
+    for (int call = 0; call < kMessageCalls; ++call) {
+        g_messageCalls[call] = userFunction<void*>(kMessageStamps[call].name);
+        if (!g_messageCalls[call])
+            return false;
+        patchImports(talUtil, g_messageCalls[call], kMessageStamps[call].wrapper);
     }
     return true;
 }

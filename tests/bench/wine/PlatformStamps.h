@@ -13,6 +13,11 @@ namespace bench {
 // it); false when they cannot be.
 bool stampPlatformCalls(IDirectInputDevice8A* keyboard, IDirectInputDevice8A* mouse);
 
+// Puts the wrappers in place for the calls the keyboard manager makes for a window message
+// (GetKeyState, GetMessageTime, GetMessagePos, ClientToScreen, GetCapture, SetCapture,
+// ReleaseCapture), in TalUtil.dll's import tables; false when they cannot be.
+bool stampMessageCalls();
+
 // A frame's own pieces: the cycles from its start to its first platform call, between one
 // call's return and the next call, and from the last return to the end.
 constexpr int kPieces = 6; // a frame makes five platform calls
@@ -21,7 +26,7 @@ struct Pieces {
     long long cycles[kPieces];
 };
 
-// Starts timing a frame's pieces and platform calls at `start`.
+// Starts timing a frame's pieces and platform calls at `start` (or a window message's).
 void startFrame(long long start);
 // Ends the frame at `end`: its pieces (count kPieces + 1 or more when it made more calls
 // than a frame makes) and the cycles spent inside its platform calls.

@@ -2,7 +2,7 @@
 // Wine (or on Windows). Written with the Win32 API and the C library only.
 //
 //   zordll_wine_bench --record SESSION [--iterations N] [--warmup N] [--label TEXT] [--calls]
-//   zordll_wine_bench --record SESSION --only module|recorded|raw|none N
+//   zordll_wine_bench --record SESSION --only module|recorded|raw|fed4|none N
 //
 // Each iteration times four frames with the processor's time stamp counter, in an order that
 // goes through all 24 orders: a module frame (GainKeyBoardState and DealMouse, with a sink
@@ -15,14 +15,22 @@
 // nanoseconds, each with its 95% interval, the cycles of Record alone, each frame's own cycles
 // (outside the platform calls, which are timed through wrappers: PlatformStamps.h) and
 // their paired differences, and the failed reads; with --calls also the raw frame's calls
-// timed one at a time. --only runs N frames of one
-// kind untimed (none: the message pump of the loop alone), for counting the wineserver
-// requests a frame makes.
+// timed one at a time.
+//
+// Then, as many iterations again, the keyboard manager's message-fed mode (FedFrames.h): the
+// raw frame against module frames whose managers have 0, 1 and 4 transitions waiting, which
+// the benchmark feeds them as window messages before the frames, the same way, and the
+// messages themselves, timed one at a time on a manager of their own. The default mode is
+// measured first, while no manager is in the message-fed mode.
+//
+// --only runs N frames of one kind untimed (fed4: with its four messages; none: the message
+// pump of the loop alone), for counting the wineserver requests a frame makes.
 #include "WineBench.h"
 
 #include "BenchFrames.h"
 #include "BenchReport.h"
 #include "BenchWindow.h"
+#include "FedFrames.h"
 #include "PlatformStamps.h"
 
 #include <stdio.h>
@@ -32,6 +40,7 @@
 namespace {
 
 using bench::Bench;
+using bench::Pair;
 
 constexpr long kMinIterations = 5000;
 
@@ -41,7 +50,7 @@ struct Options {
     const char* label = "";
     const char* recording = nullptr;
     bool calls = false;
-    const char* only = nullptr; // "module", "recorded", "raw" or "none"
+    const char* only = nullptr; // "module", "recorded", "raw", "fed4" or "none"
     long onlyFrames = 0;
 };
 
@@ -87,20 +96,52 @@ void reportCalls(Bench& b, long iterations, double cyclesPerUs, double* scratch)
     free(ticks);
 }
 
+// The pairs of frames compared.
+constexpr Pair kPairs[] = {{bench::kModule, bench::kRaw},
+                           {bench::kRecorded, bench::kRaw},
+                           {bench::kNull, bench::kRaw},
+                           {bench::kRecorded, bench::kModule}};
+constexpr Pair kFedPairs[] = {{bench::kFed0, bench::kFedRaw},
+                              {bench::kFed1, bench::kFedRaw},
+                              {bench::kFed4, bench::kFedRaw},
+                              {bench::kFed1, bench::kFed0},
+                              {bench::kFed4, bench::kFed0}};
+constexpr int kPairCount = sizeof kPairs / sizeof *kPairs;
+constexpr int kFedPairCount = sizeof kFedPairs / sizeof *kFedPairs;
+
+double* newScratch(long n) {
+    return static_cast<double*>(malloc(sizeof(double) * static_cast<size_t>(n)));
+}
+
 void report(Bench& b, const Options& o, const long long* ticks, double cyclesPerUs) {
     const long n = o.iterations;
-    double* scratch = static_cast<double*>(malloc(sizeof(double) * static_cast<size_t>(n)));
+    double* scratch = newScratch(n);
     if (!scratch)
         return;
     printf("bench %s %d-bit, %ld iterations, time stamp counter at %.4f GHz\n", o.label,
            static_cast<int>(sizeof(void*) * 8), n, cyclesPerUs / 1000);
-    bench::reportFrames(ticks, n, cyclesPerUs, scratch);
+    bench::reportFrames({bench::kFrameNames, kPairs, kPairCount}, ticks, n, cyclesPerUs, scratch);
+    bench::printCyclesOf("Record alone", ticks + bench::kRecordRow * n, n, cyclesPerUs, scratch);
     printf("failed keyboard reads: module %lu, recorded %lu, raw %lu, null %lu; events sent "
            "%lu; recorder: %lu polls, %lu events, error %d\n",
            b.module.failures, b.recorded.failures, b.raw.failedReads, b.null.failedReads,
            b.module.sink.events, b.recorder.Polls(), b.recorder.Events(), b.recorder.Error());
     if (o.calls)
         reportCalls(b, n / 4, cyclesPerUs, scratch);
+    free(scratch);
+}
+
+void reportFed(const bench::FedBench& f, const Options& o, const long long* ticks,
+               const long long* messageTicks, double cyclesPerUs) {
+    const long n = o.iterations;
+    double* scratch = newScratch(n);
+    if (!scratch)
+        return;
+    printf("message-fed mode %s %d-bit, %ld iterations\n", o.label,
+           static_cast<int>(sizeof(void*) * 8), n);
+    bench::reportFrames({bench::kFedFrameNames, kFedPairs, kFedPairCount}, ticks, n, cyclesPerUs,
+                        scratch);
+    bench::reportMessages(f, messageTicks, n, cyclesPerUs, scratch);
     free(scratch);
 }
 
@@ -112,7 +153,7 @@ bool parseCount(const char* text, long& value) {
 
 bool isFrameKind(const char* kind) {
     return !strcmp(kind, "module") || !strcmp(kind, "recorded") || !strcmp(kind, "raw") ||
-           !strcmp(kind, "none");
+           !strcmp(kind, "fed4") || !strcmp(kind, "none");
 }
 
 bool parseOptions(int argc, char** argv, Options& o) {
@@ -146,42 +187,85 @@ bool parseOptions(int argc, char** argv, Options& o) {
     return o.recording && (o.only || o.iterations >= kMinIterations);
 }
 
-// Frames of every kind untimed, then the timed iterations.
-int measure(Bench& b, const Options& o) {
-    for (long i = 0; i < o.warmup; ++i) {
-        bench::pumpMessages();
-        for (int frame = 0; frame < bench::kFrames; ++frame)
-            bench::runFrame(b, frame);
+long long* newTicks(int rows, long iterations) {
+    return static_cast<long long*>(
+        malloc(sizeof(long long) * static_cast<size_t>(rows) * static_cast<size_t>(iterations)));
+}
+
+// The message-fed mode's frames, as many as the default mode's, on devices opened for them.
+int measureFed(Bench& b, const Options& o, HINSTANCE instance, HWND window, double cyclesPerUs) {
+    bench::FedBench f;
+    long long* ticks = newTicks(bench::kRows, o.iterations);
+    long long* messageTicks = newTicks(bench::kMessageRows, o.iterations);
+    int status = 1;
+    if (!ticks || !messageTicks) {
+        fprintf(stderr, "out of memory\n");
+    } else if (!bench::openFed(f, instance, window, b.raw)) {
+        fprintf(stderr, "the message-fed devices could not be opened\n");
+    } else {
+        bench::FedFrames warm(f, 0, nullptr);
+        bench::warmUp(warm, o.warmup);
+        for (bench::ModuleHost& host : f.fed)
+            host.failures = host.sink.events = 0;
+        bench::FedFrames frames(f, o.iterations, messageTicks);
+        bench::timeFrames(frames, o.iterations, ticks);
+        reportFed(f, o, ticks, messageTicks, cyclesPerUs);
+        status = 0;
     }
+    bench::closeFed(f);
+    free(ticks);
+    free(messageTicks);
+    return status;
+}
+
+// Frames of every kind untimed, then the timed iterations; then the message-fed mode's.
+int measure(Bench& b, const Options& o, HINSTANCE instance, HWND window) {
+    bench::BenchFrames frames(b, o.iterations);
+    bench::warmUp(frames, o.warmup);
     b.module.failures = b.recorded.failures = b.raw.failedReads = b.null.failedReads = 0;
     b.module.sink.events = 0;
-    const size_t count = bench::kRows * static_cast<size_t>(o.iterations);
-    long long* ticks = static_cast<long long*>(malloc(sizeof(long long) * count));
+    long long* ticks = newTicks(bench::kRows, o.iterations);
     if (!ticks) {
         fprintf(stderr, "out of memory\n");
         return 1;
     }
     const Calibration calibration;
-    bench::timeFrames(b, o.iterations, ticks);
-    report(b, o, ticks, calibration.cyclesPerUs());
+    bench::timeFrames(frames, o.iterations, ticks);
+    const double cyclesPerUs = calibration.cyclesPerUs();
+    report(b, o, ticks, cyclesPerUs);
     free(ticks);
-    return 0;
+    fflush(stdout);
+    return measureFed(b, o, instance, window, cyclesPerUs);
 }
 
 // The frames of one kind alone, each after the messages, as in the timed loop.
-void runOnly(Bench& b, const Options& o) {
+int runOnly(Bench& b, const Options& o, HINSTANCE instance, HWND window) {
     const bool none = strcmp(o.only, "none") == 0;
+    const bool fed = strcmp(o.only, "fed4") == 0;
+    bench::FedBench f;
+    if (fed && !bench::openFed(f, instance, window, b.raw)) {
+        fprintf(stderr, "the message-fed devices could not be opened\n");
+        bench::closeFed(f);
+        return 1;
+    }
     int frame = bench::kRaw;
     for (int kind = 0; kind < bench::kFrames; ++kind)
         if (!strcmp(o.only, bench::kFrameNames[kind]))
             frame = kind;
     for (long i = 0; i < o.onlyFrames; ++i) {
         bench::pumpMessages();
-        if (!none)
+        if (fed) {
+            bench::feedFour(f);
+            bench::runFedFrame(f, bench::kFed4);
+        } else if (!none) {
             bench::runFrame(b, frame);
+        }
     }
+    if (fed)
+        bench::closeFed(f);
     printf("ran %ld %s frames on thread %04lx\n", o.onlyFrames, o.only,
            static_cast<unsigned long>(GetCurrentThreadId()));
+    return 0;
 }
 
 } // namespace
@@ -189,11 +273,12 @@ void runOnly(Bench& b, const Options& o) {
 int bench::runBench(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) {
-        fprintf(stderr,
-                "usage: zordll_wine_bench --record SESSION [--iterations N (at least %ld)] "
-                "[--warmup N] [--label TEXT] [--calls]\n"
-                "       zordll_wine_bench --record SESSION --only module|recorded|raw|none N\n",
-                kMinIterations);
+        fprintf(
+            stderr,
+            "usage: zordll_wine_bench --record SESSION [--iterations N (at least %ld)] "
+            "[--warmup N] [--label TEXT] [--calls]\n"
+            "       zordll_wine_bench --record SESSION --only module|recorded|raw|fed4|none N\n",
+            kMinIterations);
         return 2;
     }
     HINSTANCE instance = GetModuleHandleA(nullptr);
@@ -207,13 +292,14 @@ int bench::runBench(int argc, char** argv) {
     if (!bench::openBench(b, instance, window, options.recording)) {
         fprintf(stderr, "the devices or the recording could not be opened\n");
         status = 1;
-    } else if (!bench::stampPlatformCalls(b.raw.keyboard, b.raw.mouse)) {
+    } else if (!bench::stampPlatformCalls(b.raw.keyboard, b.raw.mouse) ||
+               !bench::stampMessageCalls()) {
         fprintf(stderr, "the platform calls cannot be timed\n");
         status = 1;
     } else if (options.only) {
-        runOnly(b, options);
+        status = runOnly(b, options, instance, window);
     } else {
-        status = measure(b, options);
+        status = measure(b, options, instance, window);
     }
     fflush(stdout);
     bench::closeBench(b);
