@@ -114,6 +114,30 @@ void FedFrames::prepare(long i) {
     }
 }
 
+const char* const kMessageCallNames[kMessageCalls] = {
+    "GetKeyState", "GetMessageTime", "ClientToScreen", "GetCapture", "SetCapture, ReleaseCapture"};
+
+void messageCall(FedBench& f, int index) {
+    POINT at = {200, 150};
+    switch (index) {
+    case 0:
+        GetKeyState(VK_SHIFT);
+        break;
+    case 1:
+        GetMessageTime();
+        break;
+    case 2:
+        ClientToScreen(f.window, &at);
+        break;
+    case 3:
+        GetCapture();
+        break;
+    default:
+        SetCapture(f.window);
+        ReleaseCapture();
+    }
+}
+
 void reportMessages(const FedBench& f, const long long* messageTicks, long n, double cyclesPerUs,
                     double* scratch) {
     long timed = 0;

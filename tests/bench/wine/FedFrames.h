@@ -67,6 +67,12 @@ private:
     long long* m_ticks;
 };
 
+// The platform calls the keyboard manager makes for the timed messages, for timing them
+// apart: call `index` of kMessageCalls, through user32 (not the timing wrappers).
+constexpr int kMessageCalls = 5;
+extern const char* const kMessageCallNames[kMessageCalls];
+void messageCall(FedBench& f, int index);
+
 // The timed messages' cycles and own cycles, and what the fed frames delivered.
 void reportMessages(const FedBench& f, const long long* messageTicks, long n, double cyclesPerUs,
                     double* scratch);

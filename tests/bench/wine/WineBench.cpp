@@ -75,25 +75,44 @@ struct Calibration {
     }
 };
 
-// The median time of each call of the raw frame, timed one at a time on the null devices.
-void reportCalls(Bench& b, long iterations, double cyclesPerUs, double* scratch) {
+// Platform calls, each timed on its own in every iteration, after the window's messages.
+struct Calls {
+    const char* title;
+    const char* const* names;
+    int count;
+    void (*call)(void* context, int index);
+    void* context;
+};
+
+// The median time of each of the calls, one at a time.
+void reportCalls(const Calls& calls, long iterations, double cyclesPerUs, double* scratch) {
     long long* ticks = static_cast<long long*>(
-        malloc(sizeof(long long) * static_cast<size_t>(iterations) * bench::kRawCalls));
+        malloc(sizeof(long long) * static_cast<size_t>(iterations) * calls.count));
     if (!ticks)
         return;
     for (long i = 0; i < iterations; ++i) {
         bench::pumpMessages();
-        for (int call = 0; call < bench::kRawCalls; ++call) {
+        for (int call = 0; call < calls.count; ++call) {
             const long long start = bench::cycles();
-            bench::rawCall(b.null, call);
+            calls.call(calls.context, call);
             ticks[call * iterations + i] = bench::cycles() - start;
         }
     }
-    printf("raw calls one at a time (%ld iterations): median p25 p75\n", iterations);
-    for (int call = 0; call < bench::kRawCalls; ++call)
-        bench::printTimes(bench::kRawCallNames[call], ticks + call * iterations, iterations,
-                          cyclesPerUs, scratch);
+    printf("%s one at a time (%ld iterations): median p25 p75\n", calls.title, iterations);
+    for (int call = 0; call < calls.count; ++call)
+        bench::printTimes(calls.names[call], ticks + call * iterations, iterations, cyclesPerUs,
+                          scratch);
     free(ticks);
+}
+
+// The raw frame's calls, on the null devices.
+void rawCall(void* context, int index) {
+    bench::rawCall(static_cast<Bench*>(context)->null, index);
+}
+
+// The calls of the timed window messages.
+void messageCall(void* context, int index) {
+    bench::messageCall(*static_cast<bench::FedBench*>(context), index);
 }
 
 // The pairs of frames compared.
@@ -127,11 +146,12 @@ void report(Bench& b, const Options& o, const long long* ticks, double cyclesPer
            b.module.failures, b.recorded.failures, b.raw.failedReads, b.null.failedReads,
            b.module.sink.events, b.recorder.Polls(), b.recorder.Events(), b.recorder.Error());
     if (o.calls)
-        reportCalls(b, n / 4, cyclesPerUs, scratch);
+        reportCalls({"raw calls", bench::kRawCallNames, bench::kRawCalls, rawCall, &b}, n / 4,
+                    cyclesPerUs, scratch);
     free(scratch);
 }
 
-void reportFed(const bench::FedBench& f, const Options& o, const long long* ticks,
+void reportFed(bench::FedBench& f, const Options& o, const long long* ticks,
                const long long* messageTicks, double cyclesPerUs) {
     const long n = o.iterations;
     double* scratch = newScratch(n);
@@ -142,6 +162,10 @@ void reportFed(const bench::FedBench& f, const Options& o, const long long* tick
     bench::reportFrames({bench::kFedFrameNames, kFedPairs, kFedPairCount}, ticks, n, cyclesPerUs,
                         scratch);
     bench::reportMessages(f, messageTicks, n, cyclesPerUs, scratch);
+    if (o.calls)
+        reportCalls(
+            {"message calls", bench::kMessageCallNames, bench::kMessageCalls, messageCall, &f},
+            n / 4, cyclesPerUs, scratch);
     free(scratch);
 }
 
