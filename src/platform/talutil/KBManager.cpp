@@ -50,6 +50,17 @@ talutil::Feed* modeFeed(const void* manager) {
     return feed && feed->window ? feed : nullptr;
 }
 
+// Refresh in the message-fed mode: the oldest transition waiting, or the buttons as the
+// latest message left them. Out of line, so that a Refresh outside the mode sets up nothing
+// for it.
+[[gnu::noinline]] void presentFed(unsigned char* keys, talutil::Feed& feed) {
+    CKBTransition transition;
+    if (feed.transitions.pop(transition))
+        presentTransition(keys, transition);
+    else
+        presentKeys(keys, kButtonKeys, feed.buttons);
+}
+
 // The manager's place, taken now when it has none.
 talutil::Feed* ownFeed(const void* manager) {
     talutil::Feed* feed = talutil::findFeed(manager);
@@ -66,14 +77,8 @@ CKBManager::CKBManager() {
 void CKBManager::Refresh() {
     if (!GetKeyboardState(m_KeyState))
         std::memset(m_KeyState, 0, sizeof m_KeyState);
-    talutil::Feed* feed = modeFeed(this);
-    if (!feed)
-        return;
-    CKBTransition transition;
-    if (feed->transitions.pop(transition))
-        presentTransition(m_KeyState, transition);
-    else
-        presentKeys(m_KeyState, kButtonKeys, feed->buttons);
+    if (talutil::Feed* feed = modeFeed(this))
+        presentFed(m_KeyState, *feed);
 }
 
 void CKBManager::OnWindowMessage(void* handle, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -9,8 +9,6 @@ namespace {
 
 // Zero before any manager runs: no static constructor is needed, as none runs in every build.
 Feed g_feeds[kFeeds];
-// Places taken: while none is, a manager outside the mode finds that out without a search.
-std::atomic<int> g_claimed{0};
 
 struct ButtonMessage {
     UINT msg;
@@ -149,6 +147,8 @@ bool losesInput(const Feed& feed, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 } // namespace
 
+std::atomic<int> g_claimed{0};
+
 unsigned TransitionQueue::push(const CKBTransition& transition) {
     if (m_count < kCapacity) {
         at(m_count++) = transition;
@@ -183,9 +183,7 @@ bool TransitionQueue::pop(CKBTransition& transition) {
     return true;
 }
 
-Feed* findFeed(const void* manager) {
-    if (g_claimed.load(std::memory_order_relaxed) == 0)
-        return nullptr;
+Feed* searchFeeds(const void* manager) {
     for (Feed& feed : g_feeds)
         if (feed.owner.load(std::memory_order_acquire) == manager)
             return &feed;

@@ -52,8 +52,16 @@ struct Feed {
 
 constexpr int kFeeds = 8;
 
+// Places taken: while none is, a manager outside the mode finds that out without a call.
+extern std::atomic<int> g_claimed;
+
+// The manager's place among the places taken, or null.
+Feed* searchFeeds(const void* manager);
+
 // The manager's place, or null when it has none.
-Feed* findFeed(const void* manager);
+inline Feed* findFeed(const void* manager) {
+    return g_claimed.load(std::memory_order_relaxed) ? searchFeeds(manager) : nullptr;
+}
 // A free place, now the manager's, with no window yet; null when every place is taken.
 Feed* claimFeed(const void* manager);
 // Gives up the capture the feed took and frees its place.
