@@ -28,37 +28,35 @@ const TimedMessage kTimedMessages[kMessages] = {{WM_LBUTTONDOWN, kPlaceC},
                                                 {WM_RBUTTONUP, kPlaceC},
                                                 {WM_LBUTTONUP, kPlaceC}};
 
-void send(CKBManager& keys, HWND window, UINT msg, LPARAM lParam) {
-    keys.OnWindowMessage(window, msg, 0, lParam);
-}
-
-} // namespace
-
-const char* const kFedFrameNames[kFrames] = {"raw", "fed0", "fed1", "fed4"};
-const char* const kMessageNames[kMessages] = {"press-first", "press-second", "ignored-move",
-                                              "release-second", "release-last"};
-
-namespace {
-
-// The rows' names in the report: "message NAME" and "own message NAME".
+// The rows' names in the report, in the order of the messages: "message NAME", then
+// "own message NAME".
 const char* const kMessageRowNames[kMessageRows] = {
     "message press-first",      "message press-second",     "message ignored-move",
     "message release-second",   "message release-last",     "own message press-first",
     "own message press-second", "own message ignored-move", "own message release-second",
     "own message release-last"};
 
+void send(CKBManager& keys, HWND window, UINT msg, LPARAM lParam) {
+    keys.OnWindowMessage(window, msg, 0, lParam);
+}
+
+// The first message starts the manager's mode for the window.
+bool startMode(CKBManager& keys, HWND window) {
+    send(keys, window, WM_MOUSEMOVE, kPlaceC);
+    return keys.IsWindowMessageMode();
+}
+
 } // namespace
+
+const char* const kFedFrameNames[kFrames] = {"raw", "fed0", "fed1", "fed4"};
 
 bool openFed(FedBench& f, HINSTANCE instance, HWND window, RawDevices& raw) {
     f.raw = &raw;
     f.window = window;
-    for (ModuleHost& host : f.fed) {
-        if (!openModule(host, &host.sink, instance, window))
+    for (ModuleHost& host : f.fed)
+        if (!openModule(host, &host.sink, instance, window) || !startMode(host.keys, window))
             return false;
-        send(host.keys, window, WM_MOUSEMOVE, kPlaceC);
-    }
-    send(f.messages, window, WM_MOUSEMOVE, kPlaceC);
-    return f.messages.IsWindowMessageMode() && f.fed[2].keys.IsWindowMessageMode();
+    return startMode(f.messages, window);
 }
 
 void closeFed(FedBench& f) {

@@ -18,7 +18,6 @@ extern const char* const kFedFrameNames[kFrames];
 // which the manager ignores; the release of the right button; the release of the left one,
 // the last button down, which gives the capture back.
 enum Message { kPressFirst, kPressSecond, kIgnoredMove, kReleaseSecond, kReleaseLast, kMessages };
-extern const char* const kMessageNames[kMessages];
 
 // The rows of cycles FedFrames fills besides timeFrames's, `iterations` values each: each
 // message's time, then its own time, outside its platform calls; -1 in the iterations in
