@@ -7,7 +7,8 @@
 
 namespace winhost {
 
-// Prints "msg <name> <wParam> <lParam>" (both in hexadecimal) for the messages traced.
-void traceMessage(UINT message, WPARAM wParam, LPARAM lParam);
+// Prints "msg <name> <wParam> <lParam> <time>" (wParam and lParam in hexadecimal, the time
+// GetMessageTime's) for the messages traced; true for those.
+bool traceMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
 } // namespace winhost
