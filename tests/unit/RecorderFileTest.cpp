@@ -157,30 +157,36 @@ template <class Child> int inChildProcess(Child child) {
     return endOf(status);
 }
 
+// Records `polls` scripted polls into `path` and closes it. While open the file is the text,
+// then zeros up to the end of the window, and a copy of it as it is then goes to `whileOpen`;
+// after Close the file is the text.
+void recordAndClose(const std::string& path, unsigned long polls, const std::string& whileOpen) {
+    ScriptedHost host;
+    ASSERT_TRUE(host.open(path));
+    for (unsigned long n = 0; n < polls; ++n)
+        ASSERT_TRUE(host.poll(n));
+    const std::string open = contents(path);
+    const std::size_t text = open.find('\0');
+    ASSERT_NE(text, std::string::npos) << "the file grows ahead of the text";
+    EXPECT_LE(open.size() - text, 1u << 20) << "by at most a window";
+    EXPECT_EQ(open.find_first_not_of('\0', text), std::string::npos) << "zeros after the text";
+    std::ofstream(whileOpen, std::ios::binary) << open;
+    ASSERT_TRUE(host.recorder.Close());
+    const std::string closed = contents(path);
+    EXPECT_EQ(closed.size(), text);
+    EXPECT_TRUE(closed == open.substr(0, text)) << "the text after Close as before it";
+}
+
 // Long enough for the file to grow past its first mapped window.
 TEST(RecorderFileTest, AfterCloseTheFileIsTheTextAndBeforeItTheTextAndZeros) {
     constexpr unsigned long kPolls = 40000;
     const ScratchFile closedFile("closed.session"), openFile("open.session");
     const std::string& path = closedFile.path;
     const std::string& whileOpen = openFile.path;
-    {
-        ScriptedHost host;
-        ASSERT_TRUE(host.open(path));
-        for (unsigned long n = 0; n < kPolls; ++n)
-            ASSERT_TRUE(host.poll(n));
-        const std::string open = contents(path);
-        const std::size_t text = open.find('\0');
-        ASSERT_NE(text, std::string::npos) << "the file grows ahead of the text";
-        EXPECT_GT(text, 1u << 20);
-        EXPECT_LE(open.size() - text, 1u << 20) << "by at most a window";
-        EXPECT_EQ(open.find_first_not_of('\0', text), std::string::npos);
-        EXPECT_EQ(open.compare(text - 5, 5, "poll\n"), 0);
-        std::ofstream(whileOpen, std::ios::binary) << open;
-        ASSERT_TRUE(host.recorder.Close());
-        const std::string closed = contents(path);
-        EXPECT_EQ(closed.size(), text);
-        EXPECT_TRUE(closed == open.substr(0, text)) << "the text after Close as before it";
-    }
+    recordAndClose(path, kPolls, whileOpen);
+    const std::string text = contents(path);
+    EXPECT_GT(text.size(), 1u << 20);
+    EXPECT_EQ(text.compare(text.size() - 5, 5, "poll\n"), 0);
     EXPECT_EQ(replayedPolls(whileOpen), kPolls) << "as it was while open";
     EXPECT_EQ(replayedPolls(path), kPolls) << "after Close";
 }
@@ -211,21 +217,9 @@ TEST(RecorderFileTest, OpeningOverALongerFileEmptiesItFirst) {
         SCOPED_TRACE(old.what);
         old.make(path);
         ASSERT_GT(contents(path).size(), 1u << 20);
-        {
-            ScriptedHost host;
-            ASSERT_TRUE(host.open(path));
-            for (unsigned long n = 0; n < kPolls; ++n)
-                ASSERT_TRUE(host.poll(n));
-            const std::string open = contents(path);
-            const std::size_t text = open.find('\0');
-            ASSERT_NE(text, std::string::npos) << "zeros after the text";
-            EXPECT_EQ(open.find_first_not_of('\0', text), std::string::npos) << "and nothing else";
-            EXPECT_LE(open.size() - text, 1u << 20) << "up to the end of the window";
-            std::ofstream(whileOpen, std::ios::binary) << open;
-            ASSERT_TRUE(host.recorder.Close());
-            EXPECT_TRUE(contents(path) == open.substr(0, text)) << "after Close, the text";
-        }
+        recordAndClose(path, kPolls, whileOpen);
         EXPECT_EQ(replayedPolls(whileOpen), kPolls) << "as it was while open";
+        EXPECT_EQ(replayedPolls(path), kPolls) << "after Close";
     }
 }
 
