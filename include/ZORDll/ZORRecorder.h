@@ -29,7 +29,11 @@
 #include <stdint.h>
 #include <stdio.h> // included by earlier versions; hosts may rely on it
 
-// The recorder's layout is the one its library is built with, whatever packing the host uses.
+// The recorder's layout is the one its library is built with, whatever packing the host
+// uses: each class has its members in the order of their alignment, the widest first, with
+// explicit padding to the end, so that the compiler adds no padding that a packing option or
+// pragma could take away (the static assertions below check it). The pragma alone would not
+// do: a 32-bit clang-cl host built with /Zp1, /Zp2 or /Zp4 does not apply it.
 #pragma pack(push, 8)
 
 namespace zordll {
@@ -37,13 +41,19 @@ namespace zordll {
 /// \brief The recorder's file, mapped into memory one window at a time; the recorder's own
 /// (src/recorder/MappedFile.h), declared here for the recorder's layout.
 struct MappedFile {
-    bool open;                    ///< A file is open.
-    intptr_t handle;              ///< The platform's handle of the open file.
-    char* view;                   ///< The mapped window, null while none is mapped.
-    unsigned long long viewStart; ///< The file offset of view[0].
-    size_t viewSize;              ///< The size of the mapped window.
-    unsigned long long length;    ///< The text written so far.
+    unsigned long long viewStart;             ///< The file offset of view[0].
+    unsigned long long length;                ///< The text written so far.
+    char* view;                               ///< The mapped window, null while none is mapped.
+    size_t viewSize;                          ///< The size of the mapped window.
+    intptr_t handle;                          ///< The platform's handle of the open file.
+    bool open;                                ///< A file is open.
+    char padding[sizeof(void*) == 4 ? 3 : 7]; ///< To a multiple of 8 bytes.
 };
+
+static_assert(sizeof(MappedFile) == 2 * sizeof(unsigned long long) + sizeof(char*) +
+                                        sizeof(size_t) + sizeof(intptr_t) + sizeof(bool) +
+                                        sizeof(MappedFile::padding),
+              "the compiler adds no padding to MappedFile");
 
 } // namespace zordll
 
@@ -100,11 +110,12 @@ public:
 private:
     // A button's releases as the module timed them and as the file will replay them.
     struct Release {
+        DWORD deliveredAt;
+        DWORD last;       // the tick written for it
         bool seen;        // released during this poll
         bool doubleClick; // and the module sent a double click with it
-        DWORD deliveredAt;
-        bool started; // a release has been written
-        DWORD last;   // the tick written for it
+        bool started;     // a release has been written
+        char padding;     // to a multiple of 4 bytes
     };
 
     // Forwards the module's events to the host's sink and notes the releases.
@@ -133,24 +144,46 @@ private:
     void WriteScanCodes(Text& out);
     void Fail(int error);
 
-    // What a poll reads and writes comes first, close together: Record runs right after the
-    // frame's platform calls, which leave little of it in the caches.
+    // The widest alignment first (see the pragma above): the file, the pointers, the 32-bit
+    // values, the bytes. Record reads and writes nearly all of it; PrefetchPoll asks for it
+    // at once, since Record runs right after the frame's platform calls, which leave little
+    // of it in the caches.
     zordll::MappedFile m_file;
     const ZORInputDevice* m_device;
     const POINT* m_deviceCursor;     // the device's record (GetCursorPos)
     const char* m_deviceScanCodes;   // the device's keyboard state (GetKeyStatePtr)
     const unsigned char* m_keyArray; // the keyboard manager's array, or m_virtualKeys
-    bool m_started;                  // a poll has been written
-    DWORD m_tick;                    // the tick written with the last poll
-    POINT m_cursor;                  // the cursor written last
-    int m_error;
-    unsigned long m_polls, m_events;
-    Release m_left, m_right;
-    DWORD m_doubleClickTime;
-    unsigned char m_scanDown[32];     // bit k of byte j: scan code 8j + k written as down
-    unsigned char m_virtualKeys[256]; // the virtual-key bytes written last
-    ForwardingSink m_sink;
     ZORInputSink* m_hostSink;
+    ForwardingSink m_sink;
+    unsigned long m_polls, m_events;
+    DWORD m_tick;   // the tick written with the last poll
+    POINT m_cursor; // the cursor written last
+    int m_error;
+    DWORD m_doubleClickTime;
+    Release m_left, m_right;
+    bool m_started;                             // a poll has been written
+    unsigned char m_scanDown[32];               // bit k of byte j: scan code 8j + k written as down
+    unsigned char m_virtualKeys[256];           // the virtual-key bytes written last
+    char m_padding[sizeof(void*) == 4 ? 7 : 3]; // to a multiple of 8 bytes
+
+    // The members' sizes add up to the object's: the compiler added no padding, so each
+    // member is at its natural alignment and at the same offset under any packing, the sum
+    // of the sizes before it.
+    static void CheckLayout() {
+        static_assert(sizeof(POINT) == 2 * sizeof(LONG), "POINT has no padding");
+        static_assert(sizeof(Release) == 2 * sizeof(DWORD) + 3 * sizeof(bool) + 1,
+                      "Release has no padding");
+        static_assert(sizeof(ForwardingSink) == 2 * sizeof(void*),
+                      "ForwardingSink is its virtual-table pointer and its reference");
+        static_assert(sizeof(ZORRecorder) ==
+                          sizeof m_file + sizeof m_device + sizeof m_deviceCursor +
+                              sizeof m_deviceScanCodes + sizeof m_keyArray + sizeof m_hostSink +
+                              sizeof m_sink + sizeof m_polls + sizeof m_events + sizeof m_tick +
+                              sizeof m_cursor + sizeof m_error + sizeof m_doubleClickTime +
+                              sizeof m_left + sizeof m_right + sizeof m_started +
+                              sizeof m_scanDown + sizeof m_virtualKeys + sizeof m_padding,
+                      "the compiler adds no padding to ZORRecorder");
+    }
 };
 
 #pragma pack(pop)

@@ -118,8 +118,8 @@ private:
 
 ZORRecorder::ZORRecorder(ZORInputSink* hostSink)
     : m_file(), m_device(0), m_deviceCursor(0), m_deviceScanCodes(0), m_keyArray(0),
-      m_started(false), m_tick(0), m_error(0), m_polls(0), m_events(0), m_doubleClickTime(0),
-      m_sink(*this), m_hostSink(hostSink) {
+      m_hostSink(hostSink), m_sink(*this), m_polls(0), m_events(0), m_tick(0), m_error(0),
+      m_doubleClickTime(0), m_started(false) {
     m_cursor.x = m_cursor.y = 0;
     memset(&m_left, 0, sizeof m_left);
     memset(&m_right, 0, sizeof m_right);

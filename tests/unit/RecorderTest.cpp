@@ -3,9 +3,13 @@
 // double-click time and the clock runs while a poll is in progress.
 #include "ReplayHost.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -165,6 +169,125 @@ TEST(RecorderTest, KeyBytesReplayAsTheyWere) {
         for (std::size_t k = 0; k < std::size(keys); ++k)
             EXPECT_EQ(int(replayed[p].vk[keys[k]]), int(polls[p][k]))
                 << "poll " << p + 1 << ", key 0x" << std::hex << int(keys[k]);
+}
+
+// The lines of each poll of a recording, without its header and its "poll" lines, sorted:
+// the order of a poll's lines is the recorder's own.
+std::vector<std::vector<std::string>> linesOfPolls(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::vector<std::string>> polls(1);
+    for (std::string line; std::getline(in, line);) {
+        if (line == "poll") {
+            std::sort(polls.back().begin(), polls.back().end());
+            polls.emplace_back();
+        } else if (line.compare(0, 1, "#") != 0) {
+            polls.back().push_back(line);
+        }
+    }
+    EXPECT_TRUE(polls.back().empty()) << "lines after the last poll";
+    polls.pop_back();
+    return polls;
+}
+
+// One poll: what changes before it and the lines the recorder writes for it.
+struct Change {
+    const char* what;
+    void (*change)();
+    std::vector<std::string> lines; // sorted
+};
+
+// A poll writes what changed since the previous one, and nothing that did not: the first and
+// the last virtual key and scan code, each axis of the cursor, the clock and the wheel.
+TEST(RecorderTest, EachPollWritesWhatChangedAndNothingElse) {
+    const Change polls[] = {
+        {"the first poll: the tick and the cursor",
+         [] { zorsim::setCursorPos(300, 200); },
+         {"cursor 300 200", "tick 5000"}},
+        {"nothing changed, the clock included", [] {}, {}},
+        {"the clock only", [] { zorsim::advanceTicks(16); }, {"wait 16"}},
+        {"the highest virtual key down", [] { zorsim::setVirtualKey(0xFF, 0x80); }, {"down 0xFF"}},
+        {"the highest virtual key still down", [] {}, {}},
+        {"the cursor moved along x", [] { zorsim::setCursorPos(301, 200); }, {"cursor 301 200"}},
+        {"the cursor where it was", [] {}, {}},
+        {"the cursor moved along y", [] { zorsim::setCursorPos(301, 199); }, {"cursor 301 199"}},
+        {"the lowest virtual key and the highest scan code",
+         [] {
+             zorsim::setVirtualKey(0x01, 0x80);
+             zorsim::setScanKey(0xFF, true);
+         },
+         {"down 0x01", "key down 0xFF"}},
+        {"the lowest scan code and a toggle bit of the highest virtual key",
+         [] {
+             zorsim::setScanKey(0x01, true);
+             zorsim::setVirtualKey(0xFF, 0x81);
+         },
+         {"key down 0x01", "vk 0xFF 0x81"}},
+        {"the keys as they were", [] {}, {}},
+        {"a wheel turn", [] { zorsim::turnWheel(120); }, {"wheel 120"}},
+        {"after the wheel turn", [] {}, {}},
+        {"every key up",
+         [] {
+             zorsim::setVirtualKey(0x01, 0);
+             zorsim::setVirtualKey(0xFF, 0);
+             zorsim::setScanKey(0x01, false);
+             zorsim::setScanKey(0xFF, false);
+         },
+         {"key up 0x01", "key up 0xFF", "up 0x01", "up 0xFF"}},
+        {"every key still up", [] {}, {}},
+    };
+    const std::string path = sessionPath("changes.session");
+    {
+        zorsim::reset();
+        zorsim::setTickCount(5000);
+        RecordingHost host(path);
+        for (const Change& poll : polls) {
+            poll.change();
+            host.frame();
+        }
+        EXPECT_TRUE(host.recorder.Close());
+    }
+    const std::vector<std::vector<std::string>> written = linesOfPolls(path);
+    ASSERT_EQ(written.size(), std::size(polls));
+    for (std::size_t p = 0; p < written.size(); ++p)
+        EXPECT_EQ(written[p], polls[p].lines) << "poll " << p + 1 << ": " << polls[p].what;
+}
+
+std::string contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A recording is open from Open until Close ends it, or an Open that fails, which closes it
+// first; after that nothing more is recorded.
+TEST(RecorderTest, IsOpenFromOpenUntilTheRecordingEnds) {
+    const struct {
+        const char* how;
+        bool (*end)(ZORRecorder& recorder, const ZORInputDevice& device);
+    } ends[] = {
+        {"Close", [](ZORRecorder& r, const ZORInputDevice&) { return r.Close(); }},
+        {"an Open without a path",
+         [](ZORRecorder& r, const ZORInputDevice& d) { return !r.Open(nullptr, &d, nullptr); }},
+        {"an Open of a file that cannot be made",
+         [](ZORRecorder& r, const ZORInputDevice& d) {
+             return !r.Open("/no-such-directory/x.session", &d, nullptr);
+         }},
+    };
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.how);
+        const std::string path = sessionPath("ended.session");
+        {
+            zorsim::reset();
+            RecordingHost host(path);
+            EXPECT_TRUE(host.recorder.IsOpen());
+            host.frame();
+            host.frame();
+            EXPECT_TRUE(end.end(host.recorder, host.device));
+            EXPECT_FALSE(host.recorder.IsOpen());
+            EXPECT_FALSE(host.recorder.Record()) << "nothing open";
+            EXPECT_EQ(contents(path).find('\0'), std::string::npos) << "the file cut to the text";
+        }
+        EXPECT_EQ(sessionPolls(path).size(), 2u);
+    }
 }
 
 TEST(RecorderTest, FailuresAreReported) {
