@@ -39,17 +39,18 @@ enum class Verb {
     Wait,
     Tick,
     Poll,
-    // The window's messages, delivered at once: press, release, hwheel, lose.
+    // The window's messages, delivered at once: press, release, hwheel, lose, endmode.
     Press,
     Release,
     HWheel,
     Lose,
+    EndMode,
 };
 
 // Whether a command is one of the window's messages rather than a change of the state.
 constexpr bool isMessage(Verb verb) {
     return verb == Verb::Press || verb == Verb::Release || verb == Verb::HWheel ||
-           verb == Verb::Lose;
+           verb == Verb::Lose || verb == Verb::EndMode;
 }
 
 // Only the fields of the command's verb are meaningful; the others keep their defaults.

@@ -96,8 +96,12 @@ private:
             return horizontalWheel(c);
         if (verb == "lose")
             return lose(c);
+        if (verb == "endmode") {
+            c.verb = Verb::EndMode;
+            return true;
+        }
         return fail("a command (cursor, down, up, vk, key, wheel, wait, tick, poll, press, "
-                    "release, hwheel, lose)",
+                    "release, hwheel, lose, endmode)",
                     verb);
     }
 
@@ -119,8 +123,7 @@ private:
     bool horizontalWheel(Command& c) {
         c.verb = Verb::HWheel;
         std::int64_t delta = 0;
-        if (!number(m_words.next(), "hwheel DELTA X Y TIME", "DELTA", INT16_MIN, INT16_MAX,
-                    delta))
+        if (!number(m_words.next(), "hwheel DELTA X Y TIME", "DELTA", INT16_MIN, INT16_MAX, delta))
             return false;
         c.wheel = static_cast<std::int32_t>(delta);
         return stamp("hwheel DELTA X Y TIME", INT16_MIN, INT16_MAX, c);

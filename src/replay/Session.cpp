@@ -158,13 +158,15 @@ void Session::deliver(const Command& message, const SessionState& state) {
         break;
     case Verb::HWheel:
         zorsim::sendMessage(m_window, WM_MOUSEHWHEEL,
-                            static_cast<WPARAM>(static_cast<std::uint32_t>(message.wheel) &
-                                                0xFFFFu)
+                            static_cast<WPARAM>(static_cast<std::uint32_t>(message.wheel) & 0xFFFFu)
                                 << 16,
                             packed16(at.x, at.y), message.ms, at);
         break;
     case Verb::Lose:
         zorsim::sendMessage(m_window, WM_KILLFOCUS, 0, 0, message.ms, at);
+        break;
+    case Verb::EndMode: // the one message that ends the mode
+        zorsim::sendMessage(m_window, WM_NCDESTROY, 0, 0, message.ms, at);
         break;
     default:
         break;

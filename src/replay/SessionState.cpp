@@ -202,6 +202,7 @@ std::string SessionState::apply(const Command& command) {
     case Verb::Release:
     case Verb::HWheel:
     case Verb::Lose:
+    case Verb::EndMode:
         break;
     }
     return {};

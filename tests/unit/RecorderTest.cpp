@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,90 @@ TEST(RecorderTest, EveryKindOfInputReplays) {
     EXPECT_EQ(host.sink.events, live);
     EXPECT_EQ(seen, liveSeen);
     EXPECT_EQ(host.keys.KeyState()[kCapsLock], 0x01);
+}
+
+// A host feeding its keyboard manager the window's messages: random presses, releases,
+// double-click messages, wheel turns and losses of the input of every button, with the
+// modifier keys changing, the cursor and the window moving, messages older than the poll
+// before them, and polls up to 200 ms apart. The recording replays every transition
+// where and when it happened.
+TEST(RecorderTest, AMessageFedRecordingReplaysToTheSameEvents) {
+    for (const bool extraButtons : {false, true}) {
+        SCOPED_TRACE(extraButtons ? "with the extra buttons" : "without the extra buttons");
+        const std::string path = sessionPath(extraButtons ? "extra.session" : "fed.session");
+        std::vector<Event> live;
+        std::mt19937 random(1219);
+        const auto below = [&](unsigned n) { return static_cast<unsigned>(random() % n); };
+        {
+            zorsim::reset();
+            zorsim::setTickCount(4294960000u); // the messages' times wrap past 2^32
+            RecordingHost host(path, nullptr, extraButtons);
+            const FeedingWindowProcedure feeding(host.keys);
+            const HWND window = host.device.GetWnd();
+            const struct {
+                UINT down, up, doubleClick;
+                WPARAM wParam;
+            } buttons[] = {{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, 0},
+                           {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK, 0},
+                           {WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MBUTTONDBLCLK, 0},
+                           {WM_XBUTTONDOWN, WM_XBUTTONUP, WM_XBUTTONDBLCLK, WPARAM{1} << 16},
+                           {WM_XBUTTONDOWN, WM_XBUTTONUP, WM_XBUTTONDBLCLK, WPARAM{2} << 16}};
+            const BYTE modifiers[] = {VK_SHIFT, VK_CONTROL, VK_MENU};
+            const UINT losses[] = {WM_KILLFOCUS, WM_ACTIVATEAPP, WM_CAPTURECHANGED};
+            DWORD messageTime = GetTickCount();
+            const auto send = [&](UINT msg, WPARAM wParam, LPARAM lParam) {
+                // Never earlier than the message before; up to 40 ms before the tick now.
+                const DWORD now = GetTickCount() - below(40);
+                messageTime = DWORD(now - messageTime) < 0x80000000u ? now : messageTime;
+                zorsim::sendMessage(window, msg, wParam, lParam, messageTime,
+                                    POINT{static_cast<LONG>(below(800)) - 100, 300});
+            };
+            const auto place = [&] { return static_cast<LPARAM>((below(500) << 16) | below(700)); };
+            for (int step = 0; step < 1500; ++step) {
+                zorsim::advanceTicks(below(20));
+                switch (below(10)) {
+                case 0:
+                case 1:
+                case 2: {
+                    const auto& button = buttons[below(extraButtons ? 5 : 3)];
+                    const UINT kinds[] = {button.down, button.up, button.doubleClick};
+                    send(kinds[below(3)], button.wParam, place());
+                    break;
+                }
+                case 3:
+                    zorsim::setVirtualKey(modifiers[below(3)], below(2) ? 0x80 : 0);
+                    break;
+                case 4:
+                    zorsim::setCursorPos(below(1200), below(900));
+                    break;
+                case 5:
+                    zorsim::setClientOrigin(window, below(300), below(200));
+                    break;
+                case 6:
+                    send(WM_MOUSEHWHEEL, WPARAM(below(2) ? 120 : 0xFF88) << 16, place());
+                    break;
+                case 7:
+                    if (below(4) == 0)
+                        send(losses[below(3)], 0, 12345);
+                    break;
+                default:
+                    zorsim::advanceTicks(below(200));
+                    host.frame();
+                }
+            }
+            EXPECT_TRUE(host.recorder.Close());
+            live = host.sink.events;
+        }
+        const auto count = [&](unsigned code) {
+            return std::count_if(live.begin(), live.end(),
+                                 [code](const Event& e) { return e.code == code; });
+        };
+        EXPECT_GT(count(IM_LBUTTONDBLCLK) + count(IM_RBUTTONDBLCLK), 5);
+        EXPECT_GT(count(IM_DRAGX), 3);
+        EXPECT_EQ(count(IM_XBUTTON1DOWN) > 3, extraButtons);
+        EXPECT_EQ(count(IM_HWHEEL) > 3, extraButtons);
+        EXPECT_EQ(replayedEvents(path, kDoubleClick, extraButtons), live);
+    }
 }
 
 // The keyboard manager's bytes are written as they were, toggle bits included, and replay
