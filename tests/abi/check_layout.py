@@ -7,9 +7,11 @@ and virtual-table layouts, and compares them with the documented order.
 
 Exit status 0 when every layout matches, 1 otherwise."""
 
+import os
 import re
 import subprocess
 import sys
+import tempfile
 
 # Members in their documented order: (name, size, alignment); "ptr" is a pointer's size.
 # The device's base, ZORObject, is its virtual-table pointer and nothing else (OBJECT).
@@ -92,15 +94,18 @@ def main():
     if len(sys.argv) < 5 or sys.argv[1] != "--bits" or sys.argv[3] != "--":
         sys.exit(__doc__)
     pointer = int(sys.argv[2]) // 8
-    command = sys.argv[4:] + ["-c", "-o", "-", "-Xclang", "-fdump-record-layouts",
-                              "-Xclang", "-fdump-vtable-layouts"]
-    run = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
-                         errors="replace", timeout=120)
+    # The object file goes into a folder of its own, removed afterwards: clang-cl takes
+    # "-o -" for a file named -.obj in the current folder. The dumps come on stdout.
+    with tempfile.TemporaryDirectory() as work:
+        command = sys.argv[4:] + ["-c", "-o", os.path.join(work, "probe.obj"),
+                                  "-Xclang", "-fdump-record-layouts",
+                                  "-Xclang", "-fdump-vtable-layouts"]
+        run = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                             text=True, errors="replace", timeout=120)
     if run.returncode != 0:
         print(run.stdout[-4000:])
         print("FAIL: the probe does not compile")
         return 1
-    # The object file goes to stdout too; the dumps are text lines around it.
     dump = run.stdout
     records, tables = record_layouts(dump), vftables(dump)
     failures = []
