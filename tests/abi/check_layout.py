@@ -139,7 +139,10 @@ def compile_dump(command, gcc):
             dump_file = os.path.join(work, "classes")
             command = command + ["-c", "-o", os.devnull, f"-fdump-lang-class={dump_file}"]
         else:
-            command = command + ["-c", "-o", "-", "-Xclang", "-fdump-record-layouts",
+            # The object file goes into the folder too: clang-cl takes "-o -" for a file
+            # named -.obj in the current folder. The dumps come on stdout.
+            command = command + ["-c", "-o", os.path.join(work, "probe.obj"),
+                                 "-Xclang", "-fdump-record-layouts",
                                  "-Xclang", "-fdump-vtable-layouts"]
         run = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
                              errors="replace", timeout=120)
@@ -150,7 +153,6 @@ def compile_dump(command, gcc):
         if gcc:
             with open(dump_file, encoding="utf-8", errors="replace") as dump:
                 return dump.read()
-        # The object file goes to stdout too; the dumps are text lines around it.
         return run.stdout
 
 

@@ -20,7 +20,8 @@ const char* const kUsage =
     "  --svg FILE         also draw the session as an SVG timeline into FILE\n"
     "  --help             show this help\n"
     "\n"
-    "The session format is described in docs/session-format.md.\n"
+    "The session format is described in the package, in\n"
+    "share/doc/ZORDll/docs/session-format.md.\n"
     "Exit status: 0 replayed, 1 the session is malformed, has no poll, or cannot be read or\n"
     "written, 2 the command line is wrong.\n";
 
