@@ -2,8 +2,8 @@
 """Compiles HeaderCheck.cpp, a host's translation unit that uses every public member of the
 installed headers, with clang-cl in MSVC mode under each set of options a host may choose,
 and links it with lld-link against the import libraries: /W4 /permissive- with /std:c++14
-and /std:c++17, UNICODE, WIN32_LEAN_AND_MEAN with NOMINMAX, NO_STRICT, /Gz and /Gv on
-32-bit, /Gv, /Zp1 and /Zp2 on 64-bit. Every compile and every link (/debug, as a host's
+and /std:c++17, UNICODE, WIN32_LEAN_AND_MEAN with NOMINMAX, NO_STRICT, /Zp1, /Zp2 and /Zp4,
+/Gz and /Gv on 32-bit, /Gv on 64-bit. Every compile and every link (/debug, as a host's
 debug build links) must succeed without a single warning or message.
 
   check_headers.py --clang-cl CLANG-CL --lld-link LLD-LINK --bits 32 --work DIR
@@ -21,10 +21,11 @@ COMMON = ["/nologo", "/c", "/W4", "/WX", "/permissive-", "/GR-", "/MD", "/std:c+
 VARIANTS = {
     32: {"c++17": [], "c++14": ["/std:c++14"], "unicode": ["/DUNICODE", "/D_UNICODE"],
          "lean": ["/DWIN32_LEAN_AND_MEAN", "/DNOMINMAX"], "no-strict": ["/DNO_STRICT"],
-         "stdcall": ["/Gz"], "vectorcall": ["/Gv"]},
+         "stdcall": ["/Gz"], "vectorcall": ["/Gv"], "zp1": ["/Zp1"], "zp2": ["/Zp2"],
+         "zp4": ["/Zp4"]},
     64: {"c++17": [], "c++14": ["/std:c++14"], "unicode": ["/DUNICODE", "/D_UNICODE"],
          "lean": ["/DWIN32_LEAN_AND_MEAN", "/DNOMINMAX"], "no-strict": ["/DNO_STRICT"],
-         "vectorcall": ["/Gv"], "zp1": ["/Zp1"], "zp2": ["/Zp2"]},
+         "vectorcall": ["/Gv"], "zp1": ["/Zp1"], "zp2": ["/Zp2"], "zp4": ["/Zp4"]},
 }
 
 

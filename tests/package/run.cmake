@@ -1,20 +1,24 @@
 # Checks a package as a host gets it: installed from BUILD_DIR into WORK_DIR, or, with
 # ARCHIVE, a release archive unpacked into an empty WORK_DIR. Its files are there (headers,
-# libraries, CMake package, pkg-config files, tools, licence, changelog, documents and
-# reference) and name no path of the machine that built it; a consumer project built with
+# libraries, CMake package, pkg-config files, tools, licence, changelog, documents, examples
+# and reference) and name no path of the machine that built it; every local link of its
+# documents leads to a file of the package (check_links.py); a consumer project built with
 # find_package through CMAKE_PREFIX_PATH, and hosts built with pkg-config alone, run; so do
-# its tools; a host asking for another major version, or compiled for the other C++ ABI, is
-# refused. Nothing but the package is on the search paths.
+# its tools; a host asking for another major version, compiled for the other C++ ABI or built
+# for the other platform, is refused. Nothing but the package is on the search paths.
 #
 # For Windows builds TOOLCHAIN_FILE is the toolchain file the module was built with, and
 # programs run under Wine through RUN_WINE (python, script, arguments, separated by "|").
 # Optional: CONSUMER_DIR, another consumer project, built with CMake only; OTHER_ABI_TOOLCHAIN,
-# a toolchain file of the other C++ ABI. With ARCHIVE also: its SHA-256 list is right, every
-# DLL has its import library, and BUILD_DIR, when given, is the tree the archive was made
-# from: every PDB it made for a shipped program or DLL is in the archive. The Windows
-# packages also hold the Debug libraries, which the consumer's Debug build links, without a
-# warning, and runs with; SYMBOLIZE (a command, separated by "|"), when given, checks the
-# installed DLLs' debug information.
+# a toolchain file of the other C++ ABI; OTHER_PLATFORM_TOOLCHAIN, for the Linux package, a
+# toolchain file for Windows (a Windows package is tried by a Linux host). With ARCHIVE also:
+# its SHA-256 list is right, every DLL has its import library, its top holds the licence and a
+# README for it, every command its documents give runs as written (run_documented.py), and
+# BUILD_DIR, when given, is the tree the archive was made from: every PDB it made for a
+# shipped program or DLL is in the archive. The Windows packages also hold the Debug
+# libraries, which the consumer's Debug build links, without a warning, and runs with, their
+# PDBs beside it where the package has them; SYMBOLIZE (a command, separated by "|"), when
+# given, checks the installed DLLs' debug information.
 include(${CMAKE_CURRENT_LIST_DIR}/PackageFiles.cmake)
 
 function(run)
@@ -64,6 +68,11 @@ check_no_build_paths(${prefix} ${source_dir} ${BUILD_DIR})
 if(ARCHIVE AND BUILD_DIR)
   check_debug_symbols(${prefix} ${BUILD_DIR})
 endif()
+if(ARCHIVE)
+  check_archive_top(${prefix})
+endif()
+find_program(python NAMES python3 REQUIRED)
+run(${python} ${CMAKE_CURRENT_LIST_DIR}/check_links.py ${prefix})
 
 set(configure_args -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_BUILD_TYPE=Release
     -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_FIND_USE_SYSTEM_PACKAGE_REGISTRY=OFF)
@@ -80,6 +89,7 @@ if(NOT found STREQUAL "ZORDll_DIR:PATH=${prefix}/lib/cmake/ZORDll")
 endif()
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
 if(TOOLCHAIN_FILE)
+  check_pdbs_beside(${prefix} ${WORK_DIR}/build "")
   run_program(${WORK_DIR}/build/consumer.exe)
 else()
   run_program(${WORK_DIR}/build/consumer)
@@ -102,6 +112,7 @@ if(TOOLCHAIN_FILE)
   if(NOT result EQUAL 0 OR out MATCHES "[Ww]arning")
     message(FATAL_ERROR "the Debug consumer's build (${result}) failed or warned:\n${out}")
   endif()
+  check_pdbs_beside(${prefix} ${WORK_DIR}/build-debug d)
   run_program(${WORK_DIR}/build-debug/consumer.exe)
   if(SYMBOLIZE)
     string(REPLACE "|" ";" symbolize "${SYMBOLIZE}")
@@ -155,4 +166,27 @@ endif()
 # sentence which build to use instead.
 if(OTHER_ABI_TOOLCHAIN)
   check_other_abi_refused(${prefix} ${consumer_source} ${OTHER_ABI_TOOLCHAIN} ${WORK_DIR}/build3)
+endif()
+
+# Nor must a host built for the other platform, which is told in one sentence which archive
+# is for its own: the Linux one for a Linux host of a Windows package, the mingw-w64 one for a
+# mingw-w64 host of the Linux package.
+if(TOOLCHAIN_FILE)
+  execute_process(COMMAND uname -m OUTPUT_VARIABLE machine OUTPUT_STRIP_TRAILING_WHITESPACE)
+  check_other_platform_refused(${prefix} ${consumer_source} ${WORK_DIR}/build4
+                               linux-${machine}.tar.gz)
+elseif(OTHER_PLATFORM_TOOLCHAIN)
+  check_other_platform_refused(${prefix} ${consumer_source} ${WORK_DIR}/build4
+                               mingw-win64.zip ${OTHER_PLATFORM_TOOLCHAIN})
+endif()
+
+# Every command the archive's documents give a user runs as written, in an empty folder
+# holding the unpacked archive, under Wine where it starts a Windows program.
+if(ARCHIVE)
+  set(documented ${python} ${CMAKE_CURRENT_LIST_DIR}/run_documented.py
+      --work ${WORK_DIR}/documented)
+  if(RUN_WINE)
+    list(APPEND documented --wine ${RUN_WINE})
+  endif()
+  run(${documented} ${prefix})
 endif()

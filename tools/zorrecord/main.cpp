@@ -1,6 +1,6 @@
 // zorrecord: records the input the module reads in a window of its own into a session file,
 // for zorreplay and the replay library. Windows only; the Win32 API and the C library only.
-//   zorrecord [--precision N] [--seconds S] SESSION-FILE
+//   zorrecord [--precision N] [--seconds S] SESSION-FILE     (zorrecord --help: the help)
 // Records until the window is closed, Esc is pressed in it or S seconds have passed, then
 // prints how many polls and events it saw. Exit status: 0 recorded, 1 the recording or the
 // window failed, 2 the command line is wrong.
@@ -17,6 +17,23 @@
 namespace {
 
 const char kUsage[] = "usage: zorrecord [--precision N] [--seconds S] SESSION-FILE\n";
+const char kHelp[] =
+    "Usage: zorrecord [--precision N] [--seconds S] SESSION-FILE\n"
+    "Opens a window with the input module attached and records every poll's input into\n"
+    "SESSION-FILE, in the session format, until the window is closed, Esc is pressed in it\n"
+    "or S seconds have passed; then prints how many polls and events it saw and the\n"
+    "zorreplay command that replays the file.\n"
+    "\n"
+    "  --precision N  movement threshold in pixels the device is set up with (default 0)\n"
+    "  --seconds S    stop after S seconds, at most 86400 (0, the default: when the window\n"
+    "                 is closed)\n"
+    "  --help         show this help\n"
+    "\n"
+    "The session format is described in the package, in\n"
+    "share/doc/ZORDll/docs/session-format.md; zorreplay, in the Linux package, replays\n"
+    "the file.\n"
+    "Exit status: 0 recorded, 1 the recording or the window failed, 2 the command line is\n"
+    "wrong.\n";
 constexpr DWORD kPollMs = 5;    // the frame loop's period
 constexpr DWORD kTitleMs = 250; // how often the window's title shows the counts
 
@@ -24,6 +41,7 @@ struct Options {
     int precision = 0;
     long seconds = 0; // 0: until the window is closed
     const char* path = nullptr;
+    bool help = false;
 };
 
 bool parseNumber(const char* text, long min, long max, long& out) {
@@ -47,13 +65,15 @@ bool parseOptions(int argc, char** argv, Options& options) {
             else
                 options.seconds = value;
             ++i;
+        } else if (!strcmp(argv[i], "--help")) {
+            options.help = true;
         } else if (argv[i][0] != '-' && !options.path) {
             options.path = argv[i];
         } else {
             return false;
         }
     }
-    return options.path != nullptr;
+    return options.help || options.path != nullptr;
 }
 
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -202,6 +222,10 @@ int main(int argc, char** argv) {
     if (!parseOptions(argc, argv, options)) {
         fputs(kUsage, stderr);
         return 2;
+    }
+    if (options.help) {
+        fputs(kHelp, stdout);
+        return 0;
     }
     const HINSTANCE instance = ::GetModuleHandleA(nullptr);
     const HWND window = openWindow(instance);

@@ -205,7 +205,9 @@ Feed* claimFeed(const void* manager) {
     return nullptr;
 }
 
-void endFeed(Feed& feed) {
+void endFeed(Feed& feed, bool tellObserver) {
+    if (tellObserver && feed.observer && feed.window)
+        feed.observer(feed.observerContext, nullptr);
     // The capture goes first, while the place is still the manager's: the WM_CAPTURECHANGED
     // it sends then finds the feed with no button down, and does not start the mode again.
     feed.buttons = 0;
@@ -231,7 +233,7 @@ void feedMessage(Feed& feed, UINT msg, WPARAM wParam, LPARAM lParam) {
     else if (losesInput(feed, msg, wParam, lParam))
         release(feed, feed.buttons, messagePos());
     else if (msg == WM_NCDESTROY)
-        endFeed(feed);
+        endFeed(feed, true);
 }
 
 } // namespace talutil

@@ -1,0 +1,20 @@
+# The README's minimal host, the C++ block under "## A minimal host" in README.md, written
+# out to ZORDLL_MINIMAL_HOST when it changes: every build compiles it as it stands
+# (examples/), and the package ships it as examples/host/minimal-host.cpp.
+file(READ ${PROJECT_SOURCE_DIR}/README.md zordll_readme)
+string(FIND "${zordll_readme}" "## A minimal host" zordll_at)
+if(zordll_at EQUAL -1)
+  message(FATAL_ERROR "README.md has no \"## A minimal host\" section")
+endif()
+string(SUBSTRING "${zordll_readme}" ${zordll_at} -1 zordll_rest)
+string(FIND "${zordll_rest}" "```cpp\n" zordll_open)
+string(FIND "${zordll_rest}" "\n```\n" zordll_close)
+if(zordll_open EQUAL -1 OR zordll_close LESS zordll_open)
+  message(FATAL_ERROR "README.md's minimal host has no ```cpp block")
+endif()
+math(EXPR zordll_open "${zordll_open} + 7")
+math(EXPR zordll_length "${zordll_close} + 1 - ${zordll_open}")
+string(SUBSTRING "${zordll_rest}" ${zordll_open} ${zordll_length} zordll_snippet)
+set(ZORDLL_MINIMAL_HOST ${PROJECT_BINARY_DIR}/readme/minimal-host.cpp)
+file(CONFIGURE OUTPUT ${ZORDLL_MINIMAL_HOST} CONTENT "${zordll_snippet}" @ONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
