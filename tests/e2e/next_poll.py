@@ -121,7 +121,7 @@ class Delivery:
 
 def covered(host):
     """Whether every event and message so far is behind a poll mark."""
-    last = host.polls[-1] if host.polls else PollMark(0, 0)
+    last = mark_before(host, len(host.polls))
     return (last.events, last.messages) == (len(host.events), len(host.messages))
 
 
@@ -131,10 +131,15 @@ def quiet_point(host):
     return len(host.polls)
 
 
+def mark_before(host, start):
+    """The mark before the `start`-th: how many events and messages came before that poll's."""
+    return host.polls[start - 1] if start else PollMark(0, 0)
+
+
 def poll_segments(host, start):
     """(messages, events) of each marked poll from the `start`-th: the messages that reached
     the window since the poll before it, and the events it sent."""
-    before = host.polls[start - 1] if start else PollMark(0, 0)
+    before = mark_before(host, start)
     for mark in host.polls[start:]:
         yield (host.messages[before.messages:mark.messages], host.events[before.events:mark.events])
         before = mark
@@ -167,10 +172,9 @@ def check_next_poll(t, clicks, start, pointer, extra_buttons=False):
     messages before it, and nothing else, in the order the window received them. Returns the
     number of transitions and of polls."""
     plan = list(expected_messages(clicks))
-    first = t.host.polls[start - 1].messages if start else 0
     t.host.wait_messages(lambda names: sum(name in TRANSITION_MESSAGES for name in names)
-                         >= len(plan), f"the window receiving {len(plan)} transitions", first,
-                         timeout=15)
+                         >= len(plan), f"the window receiving {len(plan)} transitions",
+                         mark_before(t.host, start).messages, timeout=15)
     quiet_point(t.host)
     delivery = Delivery(t.origin, t.double_click_ms, extra_buttons)
     steps = iter(plan)

@@ -7,8 +7,8 @@ import random
 import time
 
 from host import Event
-from next_poll import (KEY_BITS, Click, check_next_poll, poll_segments, quiet_point,
-                       xdotool_words)
+from next_poll import (KEY_BITS, Click, check_next_poll, mark_before, poll_segments,
+                       quiet_point, xdotool_words)
 from scenarios import HOST_OPTIONS, RECORDED, SCENARIOS, host_options, replayed_events, scenario
 from trial import (DRAGX, DRAGY, HWHEEL, LDBL, LDOWN, LUP, M, MDOWN, MOUSEMOVE, MUP, R, RDOWN,
                    RUP, L, X1DOWN, X1UP, X2DOWN, X2UP, check, check_equal, packed)
@@ -50,11 +50,11 @@ def double_click_pair(t):
 
 def check_double_click(t, start):
     """The last two left releases, 80 ms apart by their messages, end in a double click."""
-    ups = [message for message in t.host.messages[t.host.polls[start - 1].messages:]
+    ups = [message for message in t.host.messages[mark_before(t.host, start).messages:]
            if message.name == "lbuttonup"]
     apart = ups[-1].time - ups[-2].time
-    check(60 <= apart < t.double_click_ms - 100, f"the releases {apart} ms apart: the driver was "
-          f"too slow for a double click")
+    check(60 <= apart < t.double_click_ms - 100, f"the releases {apart} ms apart, not about 80: "
+          f"the driver's timing was off")
     check_equal(t.host.events[-2:], [Event(LUP, packed(*t.center), 0),
                                      Event(LDBL, packed(*t.center), 0)], "the double click")
 
@@ -98,6 +98,29 @@ def click_events(button, keys, at):
     return drag + [Event(down, packed(*at), bit | bits), Event(up, packed(*at), bits)]
 
 
+def click_then_move(t, before, button, keys):
+    """With the pointer at `before` at the last poll, polling is paused while the pointer goes
+    to A, if it is not there, a click is made there and the pointer moves on to B; checks that
+    the one poll after the pause sends the move to A, the click's events at A with the keys
+    held at it and a move at B."""
+    t.wait_past_double_click("left")
+    t.move(*before)
+    start = quiet_point(t.host)
+    check_equal(t.host.request("pause"), [], "pause")
+    moves = ["mousemove", *A] if before != A else []
+    t.desktop.xdotool(*moves, *xdotool_words([Click(button, keys, 20, 0)]), "mousemove", *B)
+    t.host.wait_until(lambda: t.host.request("cursor") == list(map(str, B)), "pointer at B")
+    check_equal(t.host.request("resume"), [], "resume")
+    quiet_point(t.host)
+    polls = list(poll_segments(t.host, start))
+    name = f"{' '.join(keys)} {button} click at {A}, then a move to {B}"
+    check_equal(len(polls), 1, f"{name}: one poll after the pause")
+    lead = [Event(MOUSEMOVE, packed(*A), 0)] if before != A else []
+    check_equal(polls[0][1], lead + click_events(button, keys, A)
+                + [Event(MOUSEMOVE, packed(*B), 0)], name)
+    t.released["left"] = time.monotonic()
+
+
 @host_options(*fed(100))
 @scenario
 def fed_click_then_move(t):
@@ -105,22 +128,7 @@ def fed_click_then_move(t):
     the system has the pointer at B): the click's events carry A and the keys held at the
     click, and the poll ends with a move at B. From elsewhere, a move to A comes first."""
     for before, button, keys in MOVE_CASES:
-        t.wait_past_double_click("left")
-        t.move(*before)
-        start = quiet_point(t.host)
-        check_equal(t.host.request("pause"), [], "pause")
-        moves = ["mousemove", *A] if before != A else []
-        t.desktop.xdotool(*moves, *xdotool_words([Click(button, keys, 20, 0)]), "mousemove", *B)
-        t.host.wait_until(lambda: t.host.request("cursor") == list(map(str, B)), "pointer at B")
-        check_equal(t.host.request("resume"), [], "resume")
-        quiet_point(t.host)
-        polls = [(messages, events) for messages, events in poll_segments(t.host, start)]
-        name = f"{' '.join(keys)} {button} click at {A}, then a move to {B}"
-        check_equal(len(polls), 1, f"{name}: one poll after the pause")
-        lead = [Event(MOUSEMOVE, packed(*A), 0)] if before != A else []
-        check_equal(polls[0][1], lead + click_events(button, keys, A)
-                    + [Event(MOUSEMOVE, packed(*B), 0)], name)
-        t.released["left"] = time.monotonic()
+        click_then_move(t, before, button, keys)
 
 
 EXTRA_CLICKS = [Click("x1", (), 20, 40), Click("x2", ("shift",), 30, 120),
@@ -133,7 +141,7 @@ def extra_buttons(t, asked):
     start = quiet_point(t.host)
     t.desktop.xdotool(*xdotool_words(EXTRA_CLICKS))
     check_next_poll(t, EXTRA_CLICKS, start, t.center, extra_buttons=asked)
-    codes = {event.code for event in t.host.events[t.host.polls[start - 1].events:]}
+    codes = {event.code for event in t.host.events[mark_before(t.host, start).events:]}
     check_equal(codes & EXTRA_CODES, EXTRA_CODES if asked else set(), "the extra buttons' events")
 
 
@@ -170,14 +178,9 @@ def fed_record_replay_quick(t):
     t.desktop.xdotool(*xdotool_words(pair))
     check_next_poll(t, clicks + pair, start, t.center, extra_buttons=True)
     check_double_click(t, start)
-    moved = t.mark()
-    t.desktop.xdotool("mousemove", *A, *xdotool_words([Click("left", (), 20, 0)]),
-                      "mousemove", *B)
-    t.host.wait_events(lambda events: Event(MOUSEMOVE, packed(*B), 0) in events,
-                       "the move at B after the click at A", moved)
-    quiet_point(t.host)
+    t.released["left"] = time.monotonic()
+    click_then_move(t, t.center, "left", ("shift",))
     t.host.stop()
     live = list(t.host.events)
-    check(Event(LDOWN, packed(*A), L) in live, f"the click at A: {live}")
     check_equal(replayed_events(t, extra_buttons=True), live,
                 "replayed events against the live ones")
