@@ -68,6 +68,7 @@ def random_clicks_scenario(poll_ms, count):
         t.desktop.xdotool(*xdotool_words(pair))
         transitions, polls = check_next_poll(t, clicks + pair, start, t.center)
         check_double_click(t, start)
+        check_equal(t.host.request("dropped"), ["0"], "transitions the manager dropped")
         print(f"  {transitions} presses and releases over {polls} polls, each at the next "
               f"poll: 0 lost, 0 extra, 0 late", flush=True)
 

@@ -5,8 +5,9 @@
 //                [--timeout SECONDS] [--record SESSION-FILE]
 // Prints "lifecycle ok", then "ready <hwnd> <client x y width height> <pointer bits>
 // <foreground> <double-click time>" once the device is initialised, then "event <code> <value>
-// <modifiers>" for every event, "msg <name> <wParam> <lParam> <time>" for the button, focus and
-// capture messages of its window (MessageTrace.h) and one reply per command (see Commands.cpp).
+// <modifiers>" for every event, "msg <name> <wParam> <lParam> <time>" for the button, horizontal
+// wheel, focus and capture messages of its window (MessageTrace.h) and one reply per command
+// (see Commands.cpp).
 // With --messages 1 the window procedure feeds every message of the window to the keyboard
 // manager; --extra-buttons 1 asks the manager for the X buttons and the horizontal wheel
 // (SetExtraButtons) before the window exists; --poll-ms sets the time between polls (5 ms by

@@ -1,6 +1,6 @@
-// What the host's main window receives of the mouse buttons, the focus, the activation and
-// the mouse capture, printed as it arrives, so that the driver sees which window a release
-// reached and when the focus went.
+// What the host's main window receives of the mouse buttons, the horizontal wheel, the focus,
+// the activation and the mouse capture, printed as it arrives, so that the driver sees which
+// window a release reached, when the focus went and which poll came after a message.
 #pragma once
 
 #include <windows.h>
