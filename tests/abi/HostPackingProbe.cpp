@@ -40,6 +40,7 @@ int zorHostPackingProbe(ZORObject* object, ZORInputDevice* device, ZORInputInit*
     keys->Refresh();
     recorder->Record();
     return static_cast<int>(sizeof(ZORInputDevice) + sizeof(ZORMousePos) + sizeof(CKBManager) +
-                            sizeof(ZORRecorder) + sizeof(zordll::MappedFile)) +
+                            sizeof(ZORRecorder) + sizeof(zordll::MappedFile) +
+                            sizeof(CKBTransition)) +
            ZORDLL_VERSION;
 }
