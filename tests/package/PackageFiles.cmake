@@ -70,7 +70,8 @@ function(check_package_files prefix with_reference)
   package_kind(${prefix} kind)
   set(needed include/ZORDll/ZORInput.h include/ZORDll/ZORVersion.h include/ZORDll/ZORRecorder.h
       include/TalUtil/KBManager.h lib/cmake/ZORDll/ZORDllConfig.cmake
-      lib/cmake/ZORDll/ZORDllConfigVersion.cmake lib/cmake/ZORDll/ZORDllDlls.cmake
+      lib/cmake/ZORDll/ZORDllConfigVersion.cmake lib/cmake/ZORDll/ZORDllVersionRules.cmake
+      lib/cmake/ZORDll/ZORDllDlls.cmake
       lib/cmake/ZORDll/ZORDllCopyDlls.cmake
       lib/pkgconfig/zordll.pc lib/pkgconfig/zordll-recorder.pc
       share/doc/ZORDll/LICENSE share/doc/ZORDll/CHANGELOG.md share/doc/ZORDll/docs/host-guide.md
@@ -305,6 +306,21 @@ function(check_other_platform_refused prefix consumer_source build_dir expected_
   string(JOIN "" sentence ${sentence})
   if(result EQUAL 0 OR NOT reason MATCHES "^${sentence}" OR reason MATCHES ";")
     message(FATAL_ERROR "a host of the other platform was not refused as it should be:\n"
+                        "${errors}")
+  endif()
+endfunction()
+
+# A host of the package's platform and the other bitness does not get it: find_package says
+# it considered the package and names its bitness.
+function(check_other_bitness_refused prefix consumer_source toolchain build_dir)
+  execute_process(COMMAND ${CMAKE_COMMAND} -S ${consumer_source} -B ${build_dir}
+                  -DCMAKE_PREFIX_PATH=${prefix} --toolchain ${toolchain}
+                  RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE errors)
+  string(REGEX REPLACE "[ \n]+" " " errors "${errors}")
+  string(CONCAT considered "considered but not accepted: [^ ]*ZORDllConfig\\.cmake, "
+         "version: [0-9.]+ \\((32|64)bit\\)")
+  if(result EQUAL 0 OR NOT errors MATCHES "${considered}")
+    message(FATAL_ERROR "a host of the other bitness was not refused as it should be:\n"
                         "${errors}")
   endif()
 endfunction()
