@@ -107,10 +107,13 @@ else()
 endif()
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/ZORDllConfig.cmake.in
   ${PROJECT_BINARY_DIR}/ZORDllConfig.cmake INSTALL_DESTINATION ${zordll_cmake_dir})
-write_basic_package_version_file(${PROJECT_BINARY_DIR}/ZORDllConfigVersion.cmake
-  COMPATIBILITY SameMajorVersion)
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/ZORDllVersionRules.cmake
+  COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/ZORDllConfigVersion.cmake.in
+               ${PROJECT_BINARY_DIR}/ZORDllConfigVersion.cmake @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/ZORDllConfig.cmake
               ${PROJECT_BINARY_DIR}/ZORDllConfigVersion.cmake
+              ${PROJECT_BINARY_DIR}/ZORDllVersionRules.cmake
               ${PROJECT_SOURCE_DIR}/cmake/ZORDllDlls.cmake
               ${PROJECT_SOURCE_DIR}/cmake/ZORDllCopyDlls.cmake
         DESTINATION ${zordll_cmake_dir})

@@ -4,12 +4,15 @@
 // them with the same host's without that packing, and the exported ones with the documented
 // layouts, which the headers' own packing keeps. PublicHeaders.h, made by the build, includes
 // every public header of a Windows build.
-#if ZORDLL_PROBE_PACK == 1
+#if !defined(ZORDLL_PROBE_PACK)
+#elif ZORDLL_PROBE_PACK == 1
 #pragma pack(push, 1)
 #elif ZORDLL_PROBE_PACK == 2
 #pragma pack(push, 2)
 #elif ZORDLL_PROBE_PACK == 4
 #pragma pack(push, 4)
+#else
+#error ZORDLL_PROBE_PACK is 1, 2 or 4
 #endif
 #include "PublicHeaders.h"
 #if defined(ZORDLL_PROBE_PACK)
@@ -37,6 +40,7 @@ int zorHostPackingProbe(ZORObject* object, ZORInputDevice* device, ZORInputInit*
     keys->Refresh();
     recorder->Record();
     return static_cast<int>(sizeof(ZORInputDevice) + sizeof(ZORMousePos) + sizeof(CKBManager) +
-                            sizeof(ZORRecorder) + sizeof(zordll::MappedFile)) +
+                            sizeof(ZORRecorder) + sizeof(zordll::MappedFile) +
+                            sizeof(CKBTransition)) +
            ZORDLL_VERSION;
 }

@@ -70,7 +70,8 @@ function(check_package_files prefix with_reference)
   package_kind(${prefix} kind)
   set(needed include/ZORDll/ZORInput.h include/ZORDll/ZORVersion.h include/ZORDll/ZORRecorder.h
       include/TalUtil/KBManager.h lib/cmake/ZORDll/ZORDllConfig.cmake
-      lib/cmake/ZORDll/ZORDllConfigVersion.cmake lib/cmake/ZORDll/ZORDllDlls.cmake
+      lib/cmake/ZORDll/ZORDllConfigVersion.cmake lib/cmake/ZORDll/ZORDllVersionRules.cmake
+      lib/cmake/ZORDll/ZORDllDlls.cmake
       lib/cmake/ZORDll/ZORDllCopyDlls.cmake
       lib/pkgconfig/zordll.pc lib/pkgconfig/zordll-recorder.pc
       share/doc/ZORDll/LICENSE share/doc/ZORDll/CHANGELOG.md share/doc/ZORDll/docs/host-guide.md
@@ -285,43 +286,65 @@ function(check_pdbs_beside prefix program_dir suffix)
   endforeach()
 endfunction()
 
+# Configures the consumer against the package, with the further arguments given, for a host
+# the package must refuse (what it is, for the message); fails unless it is refused, and sets
+# out to what CMake said, on one line, and reason to the package's own reason in it.
+function(configure_refused out reason what prefix consumer_source build_dir)
+  execute_process(COMMAND ${CMAKE_COMMAND} -S ${consumer_source} -B ${build_dir}
+                  -DCMAKE_PREFIX_PATH=${prefix} ${ARGN}
+                  RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE errors)
+  string(REGEX REPLACE "[ \n]+" " " errors "${errors}")
+  if(result EQUAL 0)
+    message(FATAL_ERROR "a host of ${what} got the package:\n${errors}")
+  endif()
+  string(REGEX REPLACE ".*Reason given by package: " "" given "${errors}")
+  set(${out} "${errors}" PARENT_SCOPE)
+  set(${reason} "${given}" PARENT_SCOPE)
+endfunction()
+
 # A host of the other platform is refused with one sentence that names the archive of its own
 # platform: a Linux host pointed at a Windows package, or a Windows host, cross-built with
-# toolchain, pointed at the Linux one.
+# the toolchain file given after the archive, pointed at the Linux one.
 function(check_other_platform_refused prefix consumer_source build_dir expected_archive)
-  set(args -S ${consumer_source} -B ${build_dir} -DCMAKE_PREFIX_PATH=${prefix})
+  set(toolchain)
   if(ARGN)
-    list(APPEND args --toolchain ${ARGN})
+    set(toolchain --toolchain ${ARGN})
   endif()
-  execute_process(COMMAND ${CMAKE_COMMAND} ${args} RESULT_VARIABLE result OUTPUT_QUIET
-                  ERROR_VARIABLE errors)
-  string(REGEX REPLACE "[ \n]+" " " errors "${errors}")
-  string(REGEX REPLACE ".*Reason given by package: " "" reason "${errors}")
+  configure_refused(errors reason "the other platform" ${prefix} ${consumer_source} ${build_dir}
+                    ${toolchain})
   string(REPLACE "." "\\." expected_archive "${expected_archive}")
-  set(sentence "this ZORDll is built for (Windows hosts \\(DirectInput 8\\)|the simulated "
-               "platform \\(hosts' tests on Linux\\)), but the host is built for [A-Za-z]+: use "
-               "the ZORDll-[0-9.]+-${expected_archive} archive, or build the (linux|win(32|64)) "
-               "preset")
-  string(JOIN "" sentence ${sentence})
-  if(result EQUAL 0 OR NOT reason MATCHES "^${sentence}" OR reason MATCHES ";")
+  string(CONCAT sentence "this ZORDll is built for (Windows hosts \\(DirectInput 8\\)|the "
+         "simulated platform \\(hosts' tests on Linux\\)), but the host is built for [A-Za-z]+: "
+         "use the ZORDll-[0-9.]+-${expected_archive} archive, or build the (linux|win(32|64)) "
+         "preset")
+  if(NOT reason MATCHES "^${sentence}" OR reason MATCHES ";")
     message(FATAL_ERROR "a host of the other platform was not refused as it should be:\n"
+                        "${errors}")
+  endif()
+endfunction()
+
+# A host of the package's platform and the other bitness does not get it: find_package says
+# it considered the package and names its bitness.
+function(check_other_bitness_refused prefix consumer_source toolchain build_dir)
+  configure_refused(errors reason "the other bitness" ${prefix} ${consumer_source} ${build_dir}
+                    --toolchain ${toolchain})
+  string(CONCAT considered "considered but not accepted: [^ ]*ZORDllConfig\\.cmake, "
+         "version: [0-9.]+ \\((32|64)bit\\)")
+  if(NOT errors MATCHES "${considered}")
+    message(FATAL_ERROR "a host of the other bitness was not refused as it should be:\n"
                         "${errors}")
   endif()
 endfunction()
 
 # A host of the other C++ ABI is refused with one sentence that names its own build.
 function(check_other_abi_refused prefix consumer_source toolchain build_dir)
-  execute_process(COMMAND ${CMAKE_COMMAND} -S ${consumer_source} -B ${build_dir}
-                  -DCMAKE_PREFIX_PATH=${prefix} --toolchain ${toolchain}
-                  RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE errors)
-  string(REGEX REPLACE "[ \n]+" " " errors "${errors}")
-  string(REGEX REPLACE ".*Reason given by package: " "" reason "${errors}")
-  set(sentence "this ZORDll is built for hosts of the [A-Za-z]+ C\\+\\+ ABI \\([^)]*\\), but the "
-               "host's compiler \\([A-Za-z]+\\) uses the [A-Za-z]+ C\\+\\+ ABI \\([^)]*\\): use "
-               "the ZORDll-[0-9.]+-(mingw|msvc)-win(32|64)\\.zip archive, or build the "
-               "(msvc-)?win(32|64) preset")
-  string(JOIN "" sentence ${sentence})
-  if(result EQUAL 0 OR NOT reason MATCHES "^${sentence}" OR reason MATCHES ";")
+  configure_refused(errors reason "the other C++ ABI" ${prefix} ${consumer_source} ${build_dir}
+                    --toolchain ${toolchain})
+  string(CONCAT sentence "this ZORDll is built for hosts of the [A-Za-z]+ C\\+\\+ ABI "
+         "\\([^)]*\\), but the host's compiler \\([A-Za-z]+\\) uses the [A-Za-z]+ C\\+\\+ ABI "
+         "\\([^)]*\\): use the ZORDll-[0-9.]+-(mingw|msvc)-win(32|64)\\.zip archive, or build the "
+         "(msvc-)?win(32|64) preset")
+  if(NOT reason MATCHES "^${sentence}" OR reason MATCHES ";")
     message(FATAL_ERROR "a host of the other C++ ABI was not refused as it should be:\n${errors}")
   endif()
 endfunction()

@@ -180,6 +180,17 @@ elseif(OTHER_PLATFORM_TOOLCHAIN)
                                mingw-win64.zip ${OTHER_PLATFORM_TOOLCHAIN})
 endif()
 
+# And a host of the package's platform and the other bitness does not get it either.
+if(TOOLCHAIN_FILE)
+  if(TOOLCHAIN_FILE MATCHES "x86_64")
+    string(REPLACE "x86_64" "i686" other_bits_toolchain ${TOOLCHAIN_FILE})
+  else()
+    string(REPLACE "i686" "x86_64" other_bits_toolchain ${TOOLCHAIN_FILE})
+  endif()
+  check_other_bitness_refused(${prefix} ${consumer_source} ${other_bits_toolchain}
+                              ${WORK_DIR}/build5)
+endif()
+
 # Every command the archive's documents give a user runs as written, in an empty folder
 # holding the unpacked archive, under Wine where it starts a Windows program.
 if(ARCHIVE)

@@ -15,6 +15,13 @@ static_assert(std::is_trivially_copyable<CKBManager>::value &&
                   std::is_trivially_destructible<CKBManager>::value,
               "copied and destroyed without a call into TalUtil");
 
+// A transition is four 32-bit fields and four bytes, with no padding for a host's packing to
+// take away.
+static_assert(sizeof(CKBTransition) == 20 && offsetof(CKBTransition, time) == 8 &&
+                  offsetof(CKBTransition, hwheel) == 12 && offsetof(CKBTransition, buttons) == 16 &&
+                  offsetof(CKBTransition, modifiers) == 19,
+              "CKBTransition's layout");
+
 namespace {
 
 struct KeyBit {
