@@ -42,9 +42,9 @@ enum CKBModifierKey {
 /// \brief The bound of the message-fed mode.
 enum CKBLimit {
     /// How many transitions a manager in the message-fed mode keeps between two polls: more
-    /// than a second of the fastest clicking automation produces (xdotool clicks with no delay
-    /// reach a window under Wine at about 250 transitions a second).
-    CKB_TRANSITION_CAPACITY = 1024,
+    /// than its window takes in a second of the fastest clicking automation (xdotool clicks
+    /// with no delay under Wine reach a window at up to 1,600 button messages a second).
+    CKB_TRANSITION_CAPACITY = 2048,
 };
 
 /// \brief One step of the message-fed mode: a press or release of the mouse buttons, or a

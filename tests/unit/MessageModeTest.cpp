@@ -264,6 +264,37 @@ TEST_F(MessageModeTest, DoubleClicksAreTimedByTheMessagesHoweverSlowlyTheHostPol
     }
 }
 
+// As two polls at the same tick: the first release's clock has not moved.
+TEST_F(MessageModeTest, ReleasesInTheSameMillisecondAreNoDoubleClick) {
+    primedDevice();
+    send({LDown, LUp, LDown, LUp}, nullptr, 0);
+    EXPECT_EQ(poll(1).front(), (std::vector<Event>{{IM_LBUTTONDOWN, AtHere, L},
+                                                   {IM_LBUTTONUP, AtHere, 0},
+                                                   {IM_LBUTTONDOWN, AtHere, L},
+                                                   {IM_LBUTTONUP, AtHere, 0}}));
+}
+
+// WM_MOUSEHWHEEL's position is the message's (GetMessagePos), not its lParam, which Wine
+// fills with client coordinates where Windows documents screen ones.
+TEST_F(MessageModeTest, AHorizontalTurnIsWhereItsMessageWas) {
+    std::vector<CKBTransition> seen;
+    keys.ObserveTransitions(
+        [](void* context, const CKBTransition* t) {
+            static_cast<std::vector<CKBTransition>*>(context)->push_back(*t);
+        },
+        &seen);
+    keys.SetExtraButtons(true);
+    zorsim::setClientOrigin(window, 100, 100);
+    zorsim::sendMessage(window, WM_MOUSEHWHEEL, WPARAM{120} << 16, client(20, 30), 777,
+                        POINT{120, 130});
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].pt.x, 120);
+    EXPECT_EQ(seen[0].pt.y, 130);
+    EXPECT_EQ(seen[0].time, 777u);
+    EXPECT_EQ(seen[0].hwheel, 120);
+    keys.ObserveTransitions(nullptr, nullptr);
+}
+
 TEST_F(MessageModeTest, AClickEachSideOfAPollIsADoubleClickByItsMessagesTimes) {
     primedDevice();
     send({LDown, LUp});
