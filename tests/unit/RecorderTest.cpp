@@ -180,7 +180,12 @@ TEST(RecorderTest, AMessageFedRecordingReplaysToTheSameEvents) {
                 zorsim::sendMessage(window, msg, wParam, lParam, messageTime,
                                     POINT{static_cast<LONG>(below(800)) - 100, 300});
             };
-            const auto place = [&] { return static_cast<LPARAM>((below(500) << 16) | below(700)); };
+            // Each draw in a statement of its own: the order of a call's arguments is the
+            // compiler's, and the session must be the same with every compiler.
+            const auto place = [&] {
+                const LPARAM y = below(500);
+                return static_cast<LPARAM>((y << 16) | below(700));
+            };
             for (int step = 0; step < 1500; ++step) {
                 zorsim::advanceTicks(below(20));
                 switch (below(10)) {
@@ -189,21 +194,30 @@ TEST(RecorderTest, AMessageFedRecordingReplaysToTheSameEvents) {
                 case 2: {
                     const auto& button = buttons[below(extraButtons ? 5 : 3)];
                     const UINT kinds[] = {button.down, button.up, button.doubleClick};
-                    send(kinds[below(3)], button.wParam, place());
+                    const LPARAM at = place();
+                    send(kinds[below(3)], button.wParam, at);
                     break;
                 }
-                case 3:
-                    zorsim::setVirtualKey(modifiers[below(3)], below(2) ? 0x80 : 0);
+                case 3: {
+                    const BYTE value = below(2) ? 0x80 : 0;
+                    zorsim::setVirtualKey(modifiers[below(3)], value);
                     break;
-                case 4:
-                    zorsim::setCursorPos(below(1200), below(900));
+                }
+                case 4: {
+                    const LONG y = static_cast<LONG>(below(900));
+                    zorsim::setCursorPos(static_cast<LONG>(below(1200)), y);
                     break;
-                case 5:
-                    zorsim::setClientOrigin(window, below(300), below(200));
+                }
+                case 5: {
+                    const LONG top = static_cast<LONG>(below(200));
+                    zorsim::setClientOrigin(window, static_cast<LONG>(below(300)), top);
                     break;
-                case 6:
-                    send(WM_MOUSEHWHEEL, WPARAM(below(2) ? 120 : 0xFF88) << 16, place());
+                }
+                case 6: {
+                    const LPARAM at = place();
+                    send(WM_MOUSEHWHEEL, WPARAM(below(2) ? 120 : 0xFF88) << 16, at);
                     break;
+                }
                 case 7:
                     if (below(4) == 0)
                         send(losses[below(3)], 0, 12345);
