@@ -39,7 +39,7 @@ unsigned EventQueue::take(ZORDllEvent* events, unsigned stride, unsigned capacit
     const unsigned count = capacity < waiting() ? capacity : waiting();
     unsigned char* out = reinterpret_cast<unsigned char*>(events);
     for (unsigned i = 0; i < count; ++i, out += stride) {
-        const Stored& stored = m_events[m_next + i];
+        const StoredEvent& stored = m_events[m_next + i];
         const ZORDllEvent event = cEvent(stored.code, stored.value, stored.modifiers);
         std::memcpy(out, &event, sizeof event);
         std::memset(out + sizeof event, 0, stride - sizeof event);

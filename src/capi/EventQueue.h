@@ -22,8 +22,18 @@ constexpr unsigned kOwnStepEvents = 2 + 1 + 4 + 1;
 constexpr unsigned kPollEvents =
     2 * CKB_TRANSITION_CAPACITY * (kMotionStepEvents + kTransitionStepEvents) + kOwnStepEvents;
 
+// One event as the sink received it.
+struct StoredEvent {
+    unsigned int code;
+    int value;
+    unsigned int modifiers;
+};
+
+// The sink; its room, kPollEvents events, is the handle's, after everything a poll reads.
 class EventQueue : public ZORInputSink {
 public:
+    explicit EventQueue(StoredEvent* room) : m_events(room) {}
+
     void OnInputMessage(unsigned int code, int value, unsigned int modifiers) override;
 
     unsigned waiting() const { return m_count - m_next; }
@@ -32,13 +42,7 @@ public:
     unsigned take(ZORDllEvent* events, unsigned stride, unsigned capacity);
 
 private:
-    struct Stored {
-        unsigned int code;
-        int value;
-        unsigned int modifiers;
-    };
-
-    Stored m_events[kPollEvents];
+    StoredEvent* m_events;
     unsigned m_count = 0; // stored since the queue was last empty
     unsigned m_next = 0;  // the first not taken yet
 };

@@ -1,5 +1,7 @@
 // What a handle of the C interface is: the C++ classes a host would own, in one block. Its
 // device reports to the recorder, which forwards every event to the queue, recording or not.
+// What every poll reads comes first, the queue's room last: a poll without events touches
+// none of it, and after the platform calls of a poll fewer pages are cold.
 #pragma once
 
 #include "EventQueue.h"
@@ -10,14 +12,15 @@
 #include <TalUtil/KBManager.h>
 
 struct ZORDllInput {
-    zordll::EventQueue events;
     CKBManager keys;
-    ZORRecorder recorder{&events};
     ZORInputDevice device;
+    zordll::EventQueue events{room};
+    ZORRecorder recorder{&events};
     // What the device holds since its last set-up, which the classes do not tell.
     bool keyboard = false;
     bool mouse = false;
     DWORD doubleClickTime = 0;
+    zordll::StoredEvent room[zordll::kPollEvents];
 };
 
 namespace zordll {
