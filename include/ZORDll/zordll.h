@@ -10,7 +10,8 @@
 /// ZORInputDevice, one CKBManager and a queue for the events, and a poll reports exactly
 /// the events the device would send a ZORInputSink.
 ///
-///     ZORDllInputInfo info = {sizeof info};   // the size first: the structure's version
+///     ZORDllInputInfo info = {0};
+///     info.size = sizeof info;                // first, always: the structure's version
 ///     info.window = hwnd;
 ///     info.instance = GetModuleHandleA(NULL);
 ///     info.keyboard = info.mouse = 1;
