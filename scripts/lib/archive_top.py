@@ -9,8 +9,9 @@ In the template, the lines between "<!-- only KIND... -->" and "<!-- end -->" ar
 the archives of those kinds (linux, mingw, msvc, windows), "<!-- README.md: HEADING -->" is the
 section of the repository's README under that heading ("HEADING (code)": its first fenced
 block alone), its links to the documents and examples leading to the archive's copies, and
-@NAME@ is one of the archive's own words: VERSION, ARCHIVE (the folder's name), BITS, PROCESSOR, TRIPLET (mingw-w64's), VS_PLATFORM (Visual Studio's), and on Linux
-GLIBC, GLIBCXX and GCC, the newest symbol versions of the C and C++ libraries that the
+@NAME@ is one of the archive's own words: VERSION, ARCHIVE (the folder's name), BITS,
+PROCESSOR, TRIPLET (mingw-w64's), VS_PLATFORM (Visual Studio's), and on Linux GLIBC, GLIBCXX
+and GCC, the newest symbol versions of the C and C++ libraries that the
 archive's programs and libraries need, and the GCC whose libstdc++ has them."""
 
 import argparse
