@@ -109,10 +109,18 @@ else()
 endif()
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/ZORDllConfig.cmake.in
   ${PROJECT_BINARY_DIR}/ZORDllConfig.cmake INSTALL_DESTINATION ${zordll_cmake_dir})
-write_basic_package_version_file(${PROJECT_BINARY_DIR}/ZORDllConfigVersion.cmake
-  COMPATIBILITY SameMajorVersion)
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/ZORDllConfigVersionNumbers.cmake
+  COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)
+if(ZORDLL_PLATFORM STREQUAL win32)
+  set(zordll_host_of_platform WIN32)
+else()
+  set(zordll_host_of_platform "NOT WIN32")
+endif()
+configure_file(${PROJECT_SOURCE_DIR}/cmake/ZORDllConfigVersion.cmake.in
+               ${PROJECT_BINARY_DIR}/ZORDllConfigVersion.cmake @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/ZORDllConfig.cmake
               ${PROJECT_BINARY_DIR}/ZORDllConfigVersion.cmake
+              ${PROJECT_BINARY_DIR}/ZORDllConfigVersionNumbers.cmake
               ${PROJECT_SOURCE_DIR}/cmake/ZORDllDlls.cmake
               ${PROJECT_SOURCE_DIR}/cmake/ZORDllCopyDlls.cmake
         DESTINATION ${zordll_cmake_dir})
