@@ -36,8 +36,8 @@ static HWND openWindow(HINSTANCE instance) {
     if (!RegisterClassA(&windowClass))
         return NULL;
     window = CreateWindowA("zor_example_c_host", "ZORDll C example: click in the window",
-                           WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, 640,
-                           480, NULL, NULL, instance, NULL);
+                           WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, 640, 480,
+                           NULL, NULL, instance, NULL);
     if (window)
         SetForegroundWindow(window);
     return window;

@@ -7,8 +7,14 @@
 #include <string.h>
 
 /* The virtual keys "sync" reports, as Windows numbers them. */
-enum { VK_LBUTTON_ = 0x01, VK_RBUTTON_ = 0x02, VK_MBUTTON_ = 0x04, VK_SHIFT_ = 0x10,
-       VK_CONTROL_ = 0x11, VK_MENU_ = 0x12 };
+enum {
+    VK_LBUTTON_ = 0x01,
+    VK_RBUTTON_ = 0x02,
+    VK_MBUTTON_ = 0x04,
+    VK_SHIFT_ = 0x10,
+    VK_CONTROL_ = 0x11,
+    VK_MENU_ = 0x12
+};
 
 static const char kBlanks[] = " \t";
 
@@ -210,8 +216,8 @@ static void replyMouseState(CHost* host, Words* words) {
     memset(&state, 0, sizeof state);
     state.size = sizeof state;
     result = zordll_input_read_mouse(host->input, &state);
-    chost_printf(host, "mousestate %d %ld %ld %ld %u", (int)result, (long)state.x,
-                 (long)state.y, (long)state.z, (unsigned)state.buttons);
+    chost_printf(host, "mousestate %d %ld %ld %ld %u", (int)result, (long)state.x, (long)state.y,
+                 (long)state.z, (unsigned)state.buttons);
 }
 
 static void replyPause(CHost* host, Words* words) {
@@ -230,8 +236,8 @@ static const struct {
     const char* name;
     void (*run)(CHost*, Words*);
 } kCommands[] = {
-    {"iskeydown", replyIsKeyDown}, {"isdown", replyIsDown},         {"poll", replyPoll},
-    {"sync", replySync},           {"mousemode", replyMouseMode},   {"mousestate", replyMouseState},
+    {"iskeydown", replyIsKeyDown}, {"isdown", replyIsDown},       {"poll", replyPoll},
+    {"sync", replySync},           {"mousemode", replyMouseMode}, {"mousestate", replyMouseState},
     {"pause", replyPause},         {"resume", replyResume},
 };
 

@@ -15,10 +15,10 @@ extern "C" {
 typedef void (*CHostWrite)(void* context, const char* line);
 
 typedef struct CHostOptions {
-    int32_t precision;     /* the movement threshold */
-    int32_t messages;      /* nonzero: the window's messages feed the keyboard manager */
-    int32_t extraButtons;  /* nonzero: report X1, X2 and the horizontal wheel */
-    const char* record;    /* the session file to record the polls into, or null */
+    int32_t precision;    /* the movement threshold */
+    int32_t messages;     /* nonzero: the window's messages feed the keyboard manager */
+    int32_t extraButtons; /* nonzero: report X1, X2 and the horizontal wheel */
+    const char* record;   /* the session file to record the polls into, or null */
 } CHostOptions;
 
 typedef struct CHost {

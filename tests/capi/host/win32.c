@@ -100,13 +100,13 @@ static void traceMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     static const struct {
         UINT message;
         const char* name;
-    } traced[] = {{WM_LBUTTONDOWN, "lbuttondown"},     {WM_LBUTTONUP, "lbuttonup"},
-                  {WM_LBUTTONDBLCLK, "lbuttondblclk"}, {WM_RBUTTONDOWN, "rbuttondown"},
-                  {WM_RBUTTONUP, "rbuttonup"},         {WM_RBUTTONDBLCLK, "rbuttondblclk"},
-                  {WM_MBUTTONDOWN, "mbuttondown"},     {WM_MBUTTONUP, "mbuttonup"},
-                  {WM_MBUTTONDBLCLK, "mbuttondblclk"}, {WM_XBUTTONDOWN, "xbuttondown"},
-                  {WM_XBUTTONUP, "xbuttonup"},         {WM_SETFOCUS, "setfocus"},
-                  {WM_KILLFOCUS, "killfocus"},         {WM_ACTIVATEAPP, "activateapp"},
+    } traced[] = {{WM_LBUTTONDOWN, "lbuttondown"},      {WM_LBUTTONUP, "lbuttonup"},
+                  {WM_LBUTTONDBLCLK, "lbuttondblclk"},  {WM_RBUTTONDOWN, "rbuttondown"},
+                  {WM_RBUTTONUP, "rbuttonup"},          {WM_RBUTTONDBLCLK, "rbuttondblclk"},
+                  {WM_MBUTTONDOWN, "mbuttondown"},      {WM_MBUTTONUP, "mbuttonup"},
+                  {WM_MBUTTONDBLCLK, "mbuttondblclk"},  {WM_XBUTTONDOWN, "xbuttondown"},
+                  {WM_XBUTTONUP, "xbuttonup"},          {WM_SETFOCUS, "setfocus"},
+                  {WM_KILLFOCUS, "killfocus"},          {WM_ACTIVATEAPP, "activateapp"},
                   {WM_CAPTURECHANGED, "capturechanged"}};
     char line[128];
     size_t i;
