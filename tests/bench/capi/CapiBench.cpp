@@ -38,18 +38,9 @@ using bench::cycles; // the time stamp counter, as the Windows benchmark reads i
 constexpr long kMinIterations = 1000;
 constexpr uint32_t kArray = 16;
 
-class CountingSink : public ZORInputSink {
-public:
-    void OnInputMessage(unsigned int, int, unsigned int) override { ++events; }
-    unsigned long events = 0;
-};
-
-// A device as a host of the classes sets it up.
-struct ClassesHost {
-    CountingSink sink;
-    CKBManager keys;
-    ZORInputDevice device;
-};
+// A device as a host of the classes sets it up, with a sink that counts (the Windows
+// benchmark's).
+using ClassesHost = bench::ModuleHost;
 
 enum View { kClasses, kC, kControl, kViews };
 const char* const kViewNames[kViews] = {"classes", "c", "control"};
