@@ -45,7 +45,7 @@ endforeach()
 # The documents and the examples keep the places they have in the source tree, below
 # share/doc/ZORDll, so that their links to each other hold in both: the licence and the
 # changelog, docs/ and examples/ (the tour session with its expected output, and the example
-# hosts; the minimal host is the README's).
+# hosts, C++ and C; the minimal hosts are the README's).
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 set(zordll_documents host-guide.md recording.md session-format.md zorreplay.md versioning.md)
@@ -56,8 +56,10 @@ install(FILES ${zordll_examples_dir}/tour.session ${zordll_examples_dir}/tour.ex
               ${zordll_examples_dir}/tour.expected.jsonl
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(DIRECTORY ${zordll_examples_dir}/host ${zordll_examples_dir}/hosttest
+                  ${zordll_examples_dir}/c
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(FILES ${ZORDLL_MINIMAL_HOST} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/host)
+install(FILES ${ZORDLL_MINIMAL_C_HOST} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/c)
 
 # A mingw-w64 host cross-built from Linux takes the module's own toolchain file, which makes
 # every prefix named in CMAKE_PREFIX_PATH a search root; installed as it is, with the files

@@ -1,20 +1,30 @@
-# The README's minimal host, the C++ block under "## A minimal host" in README.md, written
-# out to ZORDLL_MINIMAL_HOST when it changes: every build compiles it as it stands
-# (examples/), and the package ships it as examples/host/minimal-host.cpp.
+# The README's minimal hosts, written out of README.md when they change, so that every build
+# compiles them as they stand (examples/) and the package ships them: the C++ block under
+# "## A minimal host" as examples/host/minimal-host.cpp (ZORDLL_MINIMAL_HOST), the C block
+# under "## A minimal C host" as examples/c/minimal-host.c (ZORDLL_MINIMAL_C_HOST).
 file(READ ${PROJECT_SOURCE_DIR}/README.md zordll_readme)
-string(FIND "${zordll_readme}" "## A minimal host" zordll_at)
-if(zordll_at EQUAL -1)
-  message(FATAL_ERROR "README.md has no \"## A minimal host\" section")
-endif()
-string(SUBSTRING "${zordll_readme}" ${zordll_at} -1 zordll_rest)
-string(FIND "${zordll_rest}" "```cpp\n" zordll_open)
-string(FIND "${zordll_rest}" "\n```\n" zordll_close)
-if(zordll_open EQUAL -1 OR zordll_close LESS zordll_open)
-  message(FATAL_ERROR "README.md's minimal host has no ```cpp block")
-endif()
-math(EXPR zordll_open "${zordll_open} + 7")
-math(EXPR zordll_length "${zordll_close} + 1 - ${zordll_open}")
-string(SUBSTRING "${zordll_rest}" ${zordll_open} ${zordll_length} zordll_snippet)
+
+# Writes the first ```language block of the README's section to output.
+function(zordll_readme_block section language output)
+  string(FIND "${zordll_readme}" "${section}\n" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "README.md has no \"${section}\" section")
+  endif()
+  string(SUBSTRING "${zordll_readme}" ${at} -1 rest)
+  string(FIND "${rest}" "```${language}\n" open)
+  string(FIND "${rest}" "\n```\n" close)
+  if(open EQUAL -1 OR close LESS open)
+    message(FATAL_ERROR "README.md's \"${section}\" has no ```${language} block")
+  endif()
+  string(LENGTH "```${language}\n" fence)
+  math(EXPR open "${open} + ${fence}")
+  math(EXPR length "${close} + 1 - ${open}")
+  string(SUBSTRING "${rest}" ${open} ${length} snippet)
+  file(CONFIGURE OUTPUT ${output} CONTENT "${snippet}" @ONLY)
+endfunction()
+
 set(ZORDLL_MINIMAL_HOST ${PROJECT_BINARY_DIR}/readme/minimal-host.cpp)
-file(CONFIGURE OUTPUT ${ZORDLL_MINIMAL_HOST} CONTENT "${zordll_snippet}" @ONLY)
+zordll_readme_block("## A minimal host" cpp ${ZORDLL_MINIMAL_HOST})
+set(ZORDLL_MINIMAL_C_HOST ${PROJECT_BINARY_DIR}/readme/minimal-host.c)
+zordll_readme_block("## A minimal C host" c ${ZORDLL_MINIMAL_C_HOST})
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)

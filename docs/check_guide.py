@@ -15,13 +15,14 @@ def read(paths):
 
 def missing_names(root):
     guide = read([os.path.join(root, "docs", "host-guide.md")])
-    unit = read(glob.glob(os.path.join(root, "tests", "unit", "*.cpp")))
+    unit = read(glob.glob(os.path.join(root, "tests", "unit", "*.cpp")) +
+                glob.glob(os.path.join(root, "tests", "capi", "*.cpp")))
     missing = []
     for suite, name in sorted(set(re.findall(r"`(\w+Test)\.(\w+)`", guide))):
-        if not re.search(rf"TEST(_F)?\({suite}, {name}\)", unit):
+        if not re.search(rf"TEST(_F|_P)?\({suite}, {name}\)", unit):
             missing.append(f"unit test {suite}.{name}")
     for suite in sorted(set(re.findall(r"`(\w+Test)`", guide))):
-        if not re.search(rf"TEST(_F)?\({suite}, ", unit):
+        if not re.search(rf"TEST(_F|_P)?\({suite}, ", unit):
             missing.append(f"unit test suite {suite}")
     listed = e2e_scenarios(root)
     for name in sorted(set(re.findall(r"`e2e: (\w+)`", guide))):

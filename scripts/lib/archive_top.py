@@ -8,9 +8,10 @@ docs/archive-readme.md.in.
 In the template, the lines between "<!-- only KIND... -->" and "<!-- end -->" are kept only in
 the archives of those kinds (linux, mingw, msvc, windows), "<!-- README.md: HEADING -->" is the
 section of the repository's README under that heading ("HEADING (code)": its first fenced
-block alone), and @NAME@ is one of the archive's own words: VERSION, ARCHIVE (the folder's
-name), BITS, PROCESSOR, TRIPLET (mingw-w64's), VS_PLATFORM (Visual Studio's), and on Linux
-GLIBC, GLIBCXX and GCC, the newest symbol versions of the C and C++ libraries that the
+block alone), its links to the documents and examples leading to the archive's copies, and
+@NAME@ is one of the archive's own words: VERSION, ARCHIVE (the folder's name), BITS,
+PROCESSOR, TRIPLET (mingw-w64's), VS_PLATFORM (Visual Studio's), and on Linux GLIBC, GLIBCXX
+and GCC, the newest symbol versions of the C and C++ libraries that the
 archive's programs and libraries need, and the GCC whose libstdc++ has them."""
 
 import argparse
@@ -26,6 +27,7 @@ END = "<!-- end -->"
 INCLUDE = re.compile(r"^<!-- README\.md: (#+ .*?)( \(code\))? -->$")
 COMMENT = re.compile(r"\A<!--.*?-->\n", re.S)
 WORD = re.compile(r"@([A-Z_]+)@")
+DOCUMENT_LINK = re.compile(r"\]\(((?:docs|examples)/|CHANGELOG\.md)")
 # The GCC release whose libstdc++ first has each GLIBCXX_3.4.N symbol version.
 GCC_OF_GLIBCXX = {28: "10", 29: "11", 30: "12", 31: "13.1", 32: "13.2", 33: "14"}
 
@@ -95,6 +97,9 @@ def section(readme, heading, code_only):
             break
         body.append(line)
     text = "".join(body).strip("\n") + "\n"
+    # The README's links lead from the repository's top; the archive has the documents and
+    # the examples where the repository's are, below share/doc/ZORDll.
+    text = DOCUMENT_LINK.sub(r"](share/doc/ZORDll/\1", text)
     if code_only:
         block = re.search(r"^```.*?^```\n", text, re.M | re.S)
         if not block:

@@ -39,8 +39,11 @@ int zorHostPackingProbe(ZORObject* object, ZORInputDevice* device, ZORInputInit*
     probe.OnInputMessage(0, 0, 0);
     keys->Refresh();
     recorder->Record();
+    // The records a host passes by pointer: the keyboard manager's transition, and the C
+    // interface's structures.
     return static_cast<int>(sizeof(ZORInputDevice) + sizeof(ZORMousePos) + sizeof(CKBManager) +
                             sizeof(ZORRecorder) + sizeof(zordll::MappedFile) +
-                            sizeof(CKBTransition)) +
+                            sizeof(CKBTransition) + sizeof(ZORDllInputInfo) + sizeof(ZORDllEvent) +
+                            sizeof(ZORDllMouseState) + sizeof(ZORDllTransition)) +
            ZORDLL_VERSION;
 }

@@ -69,7 +69,7 @@ endfunction()
 function(check_package_files prefix with_reference)
   package_kind(${prefix} kind)
   set(needed include/ZORDll/ZORInput.h include/ZORDll/ZORVersion.h include/ZORDll/ZORRecorder.h
-      include/TalUtil/KBManager.h lib/cmake/ZORDll/ZORDllConfig.cmake
+      include/ZORDll/zordll.h include/TalUtil/KBManager.h lib/cmake/ZORDll/ZORDllConfig.cmake
       lib/cmake/ZORDll/ZORDllConfigVersion.cmake lib/cmake/ZORDll/ZORDllVersionRules.cmake
       lib/cmake/ZORDll/ZORDllDlls.cmake
       lib/cmake/ZORDll/ZORDllCopyDlls.cmake
@@ -79,7 +79,8 @@ function(check_package_files prefix with_reference)
       share/doc/ZORDll/docs/zorreplay.md share/doc/ZORDll/docs/versioning.md
       share/doc/ZORDll/examples/tour.session share/doc/ZORDll/examples/tour.expected
       share/doc/ZORDll/examples/host/CMakeLists.txt share/doc/ZORDll/examples/host/minimal-host.cpp
-      share/doc/ZORDll/examples/hosttest/CMakeLists.txt)
+      share/doc/ZORDll/examples/hosttest/CMakeLists.txt share/doc/ZORDll/examples/c/CMakeLists.txt
+      share/doc/ZORDll/examples/c/minimal-host.c)
   if(with_reference)
     list(APPEND needed share/doc/ZORDll/api/index.html share/doc/ZORDll/api/md_host_guide.html)
   endif()

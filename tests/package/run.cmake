@@ -15,11 +15,13 @@
 # its SHA-256 list is right, every DLL has its import library, its top holds the licence and a
 # README for it, every command its documents give runs as written (run_documented.py), and
 # BUILD_DIR, when given, is the tree the archive was made from: every PDB it made for a
-# shipped program or DLL is in the archive. The Windows packages also hold the Debug
-# libraries, which the consumer's Debug build links, without a warning, and runs with, their
-# PDBs beside it where the package has them; SYMBOLIZE (a command, separated by "|"), when
-# given, checks the installed DLLs' debug information.
+# shipped program or DLL is in the archive; and its example C host builds and runs, on Windows
+# built by mingw-w64 gcc and by clang-cl whichever C++ ABI the archive serves (CHost.cmake).
+# The Windows packages also hold the Debug libraries, which the consumer's Debug build links,
+# without a warning, and runs with, their PDBs beside it where the package has them; SYMBOLIZE
+# (a command, separated by "|"), when given, checks the installed DLLs' debug information.
 include(${CMAKE_CURRENT_LIST_DIR}/PackageFiles.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/CHost.cmake)
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -153,6 +155,12 @@ if(NOT CONSUMER_DIR)
 endif()
 
 check_tools(${prefix} ${source_dir} ${WORK_DIR})
+
+# A release archive's example C host, built against it by the C compilers its hosts may use
+# (CHost.cmake).
+if(ARCHIVE)
+  check_c_host(${prefix} ${WORK_DIR})
+endif()
 
 # A host asking for another major version must not get this one.
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${consumer_source} -B ${WORK_DIR}/build2
