@@ -147,7 +147,7 @@ TEST_F(CApiMessageTest, TheHostsOwnRefreshAndNextTransitionTakeOneEach) {
 TEST_F(CApiMessageTest, PastTheBoundTheMergedTransitionsAreCounted) {
     openInput();
     CKBManager classes; // the same messages through the classes' manager
-    for (int click = 0; click < 520; ++click)
+    for (int click = 0; click < CKB_TRANSITION_CAPACITY / 2 + 8; ++click)
         for (uint32_t msg : {WM_LBUTTONDOWN, WM_LBUTTONUP}) {
             send(msg, client(20 + click % 7, 30));
             classes.OnWindowMessage(window, msg, 0, client(20 + click % 7, 30));
