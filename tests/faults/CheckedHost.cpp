@@ -210,6 +210,11 @@ void CheckedHost::check(bool condition, const std::string& what) {
         m_failure = m_step + ": " + what;
 }
 
+void CheckedHost::check(bool condition, const char* what) {
+    if (!condition)
+        check(false, std::string(what));
+}
+
 std::vector<Call> CheckedHost::take() {
     std::vector<Call> calls = zorsim::calls();
     zorsim::clearCalls();

@@ -176,6 +176,8 @@ private:
     bool expectLevel(LogWalk& walk, bool open, zorsim::Target target, unsigned long flags);
     ZORInputDevice& dev(int slot) { return *m_devices[slot]; }
     void check(bool condition, const std::string& what);
+    // The same, the description made only on failure.
+    void check(bool condition, const char* what);
     std::vector<zorsim::Call> take();
     void expectReleaseCalls(LogWalk& walk, const DeviceModel& m);
     bool expectOpen(LogWalk& walk, zorsim::Target target, bool& held);

@@ -210,16 +210,17 @@ void CheckedHost::checkManagers() {
     for (std::size_t i = 0; i < m_kbManagers.size(); ++i) {
         const CKBManager& keys = m_kbManagers[i];
         const ManagerModel& k = m_managerModels[i];
-        const std::string which = "manager " + std::to_string(i) + ": ";
-        check(keys.IsWindowMessageMode() == (k.window != nullptr), which + "IsWindowMessageMode");
-        check(keys.ExtraButtons() == k.extras, which + "ExtraButtons");
-        check(keys.WaitingTransitions() == static_cast<int>(k.waiting.size()),
-              which + "WaitingTransitions");
-        check(keys.DroppedTransitions() == k.dropped, which + "DroppedTransitions");
         CKBTransition oldest{};
         const bool any = keys.PeekTransition(&oldest);
-        check(any == !k.waiting.empty() && (!any || sameTransition(oldest, k.waiting.front())),
-              which + "the oldest transition waiting");
+        const bool right = keys.IsWindowMessageMode() == (k.window != nullptr) &&
+                           keys.ExtraButtons() == k.extras &&
+                           keys.WaitingTransitions() == static_cast<int>(k.waiting.size()) &&
+                           keys.DroppedTransitions() == k.dropped && any == !k.waiting.empty() &&
+                           (!any || sameTransition(oldest, k.waiting.front()));
+        if (!right)
+            check(false, "manager " + std::to_string(i) +
+                             ": IsWindowMessageMode, ExtraButtons, WaitingTransitions, "
+                             "DroppedTransitions or the oldest transition waiting");
     }
     check(zorsim::capture() == m_capture, "the mouse capture");
 }
