@@ -214,6 +214,7 @@ private:
     void expectCaptureGivenBack(LogWalk& walk, ManagerModel& k, const Stamp& stamp);
     void expectCaptureMove(LogWalk& walk, HWND window, const Stamp& stamp);
     void expectModeEnd(LogWalk& walk, ManagerModel& k, const Stamp& stamp);
+    void checkManager(int index);
     void checkManagers();
     Reading expectedReading(int slot, bool chord) const;
     void checkSinks(int expectedSink, const Delivery& expected);

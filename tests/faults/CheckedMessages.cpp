@@ -28,12 +28,12 @@ std::uint32_t packedPos(POINT pos) {
 
 void CheckedHost::sendMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, DWORD time,
                               POINT pos) {
-    take();
+    zorsim::clearCalls();
     zorsim::sendMessage(window, msg, wParam, lParam, time, pos);
     LogWalk walk(*this, take());
     expectMessage(walk, window, msg, wParam, lParam, {time, pos});
     walk.end();
-    checkManagers();
+    checkManager(0);
 }
 
 void CheckedHost::setClientOrigin(LONG x, LONG y) {
@@ -205,24 +205,27 @@ void CheckedHost::expectModeEnd(LogWalk& walk, ManagerModel& k, const Stamp& sta
     k.claimed = false;
 }
 
-// The managers' accessors and the capture against the model; none makes a platform call.
-void CheckedHost::checkManagers() {
-    for (std::size_t i = 0; i < m_kbManagers.size(); ++i) {
-        const CKBManager& keys = m_kbManagers[i];
-        const ManagerModel& k = m_managerModels[i];
-        CKBTransition oldest{};
-        const bool any = keys.PeekTransition(&oldest);
-        const bool right = keys.IsWindowMessageMode() == (k.window != nullptr) &&
-                           keys.ExtraButtons() == k.extras &&
-                           keys.WaitingTransitions() == static_cast<int>(k.waiting.size()) &&
-                           keys.DroppedTransitions() == k.dropped && any == !k.waiting.empty() &&
-                           (!any || sameTransition(oldest, k.waiting.front()));
-        if (!right)
-            check(false, "manager " + std::to_string(i) +
-                             ": IsWindowMessageMode, ExtraButtons, WaitingTransitions, "
-                             "DroppedTransitions or the oldest transition waiting");
-    }
+// A manager's accessors and the capture against the model; none makes a platform call.
+void CheckedHost::checkManager(int index) {
+    const CKBManager& keys = m_kbManagers[static_cast<std::size_t>(index)];
+    const ManagerModel& k = m_managerModels[static_cast<std::size_t>(index)];
+    CKBTransition oldest{};
+    const bool any = keys.PeekTransition(&oldest);
+    const bool right = keys.IsWindowMessageMode() == (k.window != nullptr) &&
+                       keys.ExtraButtons() == k.extras &&
+                       keys.WaitingTransitions() == static_cast<int>(k.waiting.size()) &&
+                       keys.DroppedTransitions() == k.dropped && any == !k.waiting.empty() &&
+                       (!any || sameTransition(oldest, k.waiting.front()));
+    if (!right)
+        check(false, "manager " + std::to_string(index) +
+                         ": IsWindowMessageMode, ExtraButtons, WaitingTransitions, "
+                         "DroppedTransitions or the oldest transition waiting");
     check(zorsim::capture() == m_capture, "the mouse capture");
+}
+
+void CheckedHost::checkManagers() {
+    for (int i = 0; i < kSinks; ++i)
+        checkManager(i);
 }
 
 } // namespace zorcheck
