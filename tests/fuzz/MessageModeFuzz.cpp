@@ -506,7 +506,9 @@ void Harness::burst(Reader& in) {
         {{WM_LBUTTONDOWN, 0}, {WM_RBUTTONDOWN, 0}, {WM_LBUTTONUP, 0}, {WM_RBUTTONUP, 0}},
         {{WM_LBUTTONDOWN, 0}, {WM_MOUSEHWHEEL, highWord(0xFF88)}, {WM_LBUTTONUP, 0}},
     };
-    const int repetitions = 1 + in.u16() % 1400;
+    // One burst in four is long enough to go past the capacity by itself.
+    const std::uint16_t count = in.u16();
+    const int repetitions = 1 + ((count & 0xC000) == 0xC000 ? count % 1400 : count % 48);
     const int pattern = in.pick(8);
     const int dx = in.i8() / 16, dy = in.i8() / 16;
     const DWORD gap = in.u8() % 4;
