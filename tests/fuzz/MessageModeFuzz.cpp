@@ -119,28 +119,17 @@ struct Held {
     bool left = false, right = false, middle = false, x1 = false, x2 = false;
 
     void take(const Event& e) {
-        switch (e.code) {
-        case IM_LBUTTONDOWN:
-        case IM_LBUTTONUP:
-            left = e.code == IM_LBUTTONDOWN;
-            break;
-        case IM_RBUTTONDOWN:
-        case IM_RBUTTONUP:
-            right = e.code == IM_RBUTTONDOWN;
-            break;
-        case IM_MBUTTONDOWN:
-        case IM_MBUTTONUP:
-            middle = e.code == IM_MBUTTONDOWN;
-            break;
-        case IM_XBUTTON1DOWN:
-        case IM_XBUTTON1UP:
-            x1 = e.code == IM_XBUTTON1DOWN;
-            break;
-        case IM_XBUTTON2DOWN:
-        case IM_XBUTTON2UP:
-            x2 = e.code == IM_XBUTTON2DOWN;
-            break;
-        }
+        const struct {
+            unsigned int down, up;
+            bool Held::*held;
+        } buttons[] = {{IM_LBUTTONDOWN, IM_LBUTTONUP, &Held::left},
+                       {IM_RBUTTONDOWN, IM_RBUTTONUP, &Held::right},
+                       {IM_MBUTTONDOWN, IM_MBUTTONUP, &Held::middle},
+                       {IM_XBUTTON1DOWN, IM_XBUTTON1UP, &Held::x1},
+                       {IM_XBUTTON2DOWN, IM_XBUTTON2UP, &Held::x2}};
+        for (const auto& button : buttons)
+            if (e.code == button.down || e.code == button.up)
+                this->*button.held = e.code == button.down;
     }
 };
 
