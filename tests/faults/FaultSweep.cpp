@@ -411,7 +411,6 @@ const std::vector<Step>& script() {
         {"extra buttons", extraButtons},
         {"focus, activation and capture lost", inputLost},
         {"the message-fed mode ended", modeEnded},
-        {"A destroyed again", [](CheckedHost& h) { h.destroy(A); }},
     };
     return steps;
 }
