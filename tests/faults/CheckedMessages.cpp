@@ -154,22 +154,29 @@ void CheckedHost::expectMessage(LogWalk& walk, HWND window, UINT msg, WPARAM wPa
                 expectCaptureGivenBack(walk, k, stamp);
         }
     } else if (msg == WM_MOUSEHWHEEL) {
+        // The turn is where the message happened, not at its lParam (client coordinates under
+        // Wine).
         const int turn = signedWord(wParam, 16);
         if (k.extras && turn)
-            expectTransition(walk, k, k.buttons, pointOf(static_cast<std::uintptr_t>(lParam)), turn,
-                             stamp);
+            expectTransition(walk, k, k.buttons, expectMessagePos(walk, stamp), turn, stamp);
     } else if (losesInput(msg, wParam, lParam, k.window)) {
         // Where the message happened is asked first, with a button held or not.
-        const Call* pos = walk.expect(Op::GetMessagePos, Target::System);
-        const std::uint32_t packed = pos ? static_cast<std::uint32_t>(pos->result) : 0;
-        check(!pos || packed == packedPos(stamp.pos), "GetMessagePos answered the message's");
+        const POINT at = expectMessagePos(walk, stamp);
         if (k.buttons) {
-            expectTransition(walk, k, 0, pointOf(packed), 0, stamp);
+            expectTransition(walk, k, 0, at, 0, stamp);
             expectCaptureGivenBack(walk, k, stamp);
         }
     } else if (msg == WM_NCDESTROY) {
         expectModeEnd(walk, k, stamp);
     }
+}
+
+// GetMessagePos, which answers the message's place.
+POINT CheckedHost::expectMessagePos(LogWalk& walk, const Stamp& stamp) {
+    const Call* pos = walk.expect(Op::GetMessagePos, Target::System);
+    const std::uint32_t packed = pos ? static_cast<std::uint32_t>(pos->result) : 0;
+    check(!pos || packed == packedPos(stamp.pos), "GetMessagePos answered the message's");
+    return pointOf(packed);
 }
 
 // The buttons become `buttons` (or the horizontal wheel turns) at the message's time, with

@@ -14,7 +14,8 @@ using zorsim::Target;
 namespace {
 
 void TALUTIL_CALL observe(void* context, const CKBTransition* transition) {
-    static_cast<std::vector<CKBTransition>*>(context)->push_back(*transition);
+    static_cast<std::vector<CKBTransition>*>(context)->push_back(
+        transition ? *transition : msgmodel::modeEndedMark());
 }
 
 // The manager has the same address in every input, where its constructor starts it afresh:

@@ -123,21 +123,25 @@ void Model::message(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, Stamp s
                 giveBackCapture();
         }
     } else if (msg == WM_MOUSEHWHEEL) {
+        // At the message's place (GetMessagePos), not at its lParam.
         const int turn = signedWord(wParam, 16);
         if (m_extras && turn)
-            push(m_buttons, pointOf(static_cast<std::uint64_t>(lParam)), turn, stamp);
+            push(m_buttons, messagePos(stamp), turn, stamp);
     } else if (zorcheck::losesInput(msg, wParam, lParam, m_window)) {
         if (m_buttons) {
-            // GetMessagePos packs the position into two 16-bit words.
-            const std::uint64_t pos = (static_cast<std::uint32_t>(stamp.pos.y) & 0xFFFF) << 16 |
-                                      (static_cast<std::uint32_t>(stamp.pos.x) & 0xFFFF);
-            push(0, pointOf(pos), 0, stamp);
+            push(0, messagePos(stamp), 0, stamp);
             giveBackCapture();
         }
     } else if (msg == WM_NCDESTROY) {
         endMode();
     }
     m_stamp = outer;
+}
+
+// GetMessagePos: the message's place, packed into two 16-bit words.
+POINT Model::messagePos(Stamp stamp) {
+    return pointOf((static_cast<std::uint64_t>(stamp.pos.y) & 0xFFFF) << 16 |
+                   (static_cast<std::uint64_t>(stamp.pos.x) & 0xFFFF));
 }
 
 // The buttons become `buttons` (or the horizontal wheel turns); past the capacity the
@@ -187,6 +191,8 @@ void Model::observe(bool on) {
 }
 
 void Model::endMode() {
+    if (m_observing && m_window)
+        m_observed.push_back(modeEndedMark());
     m_buttons = 0;
     giveBackCapture();
     m_queue.clear();

@@ -28,6 +28,14 @@ struct Stamp {
 // The packed position of an event: x in the low 16 bits, y in the high 16 bits.
 int packed(POINT p);
 
+// What stands, among the transitions an observer receives, for the end of the mode (which
+// it is told of with a null transition): no transition has these buttons.
+inline CKBTransition modeEndedMark() {
+    CKBTransition mark{};
+    mark.buttons = 0xFF;
+    return mark;
+}
+
 class Model {
 public:
     // The device polls with the mouse device open (its wheel) or not, with this threshold
@@ -91,6 +99,7 @@ private:
 
     // The manager's side.
     void push(unsigned char buttons, POINT at, int hwheel, Stamp stamp);
+    static POINT messagePos(Stamp stamp);
     void moveCapture(HWND window);
     void giveBackCapture();
     unsigned char modifierKeys() const;
