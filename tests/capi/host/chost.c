@@ -72,7 +72,7 @@ void chost_frame(CHost* host) {
     ZORDllEvent events[16];
     uint32_t count = 0;
     int32_t result;
-    int gain;
+    int gain, sent;
     if (host->paused)
         return;
     gain = zordll_input_read_keyboard(host->input) == ZORDLL_OK ? 0 : -1;
@@ -82,6 +82,7 @@ void chost_frame(CHost* host) {
     /* A small array, so that most polls with events also take the rest with
      * zordll_input_events. */
     result = zordll_input_poll(host->input, events, ZORDLL_EVENT_SIZE, 16, &count);
+    sent = count > 0;
     writeEvents(host, events, count);
     while (result == ZORDLL_MORE_EVENTS) {
         result = zordll_input_events(host->input, events, ZORDLL_EVENT_SIZE, 16, &count);
@@ -91,6 +92,10 @@ void chost_frame(CHost* host) {
         chost_printf(host, "error poll %s", zordll_result_message(result));
     if (host->options.record)
         zordll_record_poll(host->input);
+    if (host->options.pollMarks && (sent || host->traced)) {
+        chost_printf(host, "polled");
+        host->traced = 0;
+    }
 }
 
 /* The words of a command line, one at a time. */
@@ -220,6 +225,14 @@ static void replyMouseState(CHost* host, Words* words) {
                  (long)state.z, (unsigned)state.buttons);
 }
 
+/* How many transitions the message-fed mode could not keep: "dropped <count>". */
+static void replyDropped(CHost* host, Words* words) {
+    uint64_t dropped = 0;
+    (void)words;
+    zordll_input_dropped_transitions(host->input, &dropped);
+    chost_printf(host, "dropped %llu", (unsigned long long)dropped);
+}
+
 static void replyPause(CHost* host, Words* words) {
     (void)words;
     host->paused = 1;
@@ -238,7 +251,7 @@ static const struct {
 } kCommands[] = {
     {"iskeydown", replyIsKeyDown}, {"isdown", replyIsDown},       {"poll", replyPoll},
     {"sync", replySync},           {"mousemode", replyMouseMode}, {"mousestate", replyMouseState},
-    {"pause", replyPause},         {"resume", replyResume},
+    {"pause", replyPause},         {"resume", replyResume},       {"dropped", replyDropped},
 };
 
 int chost_command(CHost* host, const char* line) {

@@ -18,6 +18,7 @@ typedef struct CHostOptions {
     int32_t precision;    /* the movement threshold */
     int32_t messages;     /* nonzero: the window's messages feed the keyboard manager */
     int32_t extraButtons; /* nonzero: report X1, X2 and the horizontal wheel */
+    int32_t pollMarks;    /* nonzero: "polled" after a poll that sent events or saw messages */
     const char* record;   /* the session file to record the polls into, or null */
 } CHostOptions;
 
@@ -28,6 +29,7 @@ typedef struct CHost {
     void* context;
     int32_t paused;   /* no polling while set */
     int32_t lastGain; /* the keyboard read's last result reported; 1 before the first */
+    int32_t traced;   /* a message of the window was traced since the last poll mark */
 } CHost;
 
 /* Opens a handle for the window: null, or what failed ("create", "record"). */
@@ -40,11 +42,13 @@ void chost_window_message(CHost* host, void* window, uint32_t message, uintptr_t
                           intptr_t lParam);
 
 /* One frame: the keyboard read ("gain <result>" when its result changes: 0 or -1), the poll
- * ("event <code> <value> <modifiers>" for each event) and the recording. */
+ * ("event <code> <value> <modifiers>" for each event), the recording and, with poll marks,
+ * "polled" when the poll sent an event or a message was traced before it. */
 void chost_frame(CHost* host);
 
 /* Runs one command line and writes its reply: iskeydown, isdown, poll, sync, mousemode,
- * mousestate, pause, resume. Returns 1 for "quit", which the caller carries out, else 0. */
+ * mousestate, pause, resume, dropped. Returns 1 for "quit", which the caller carries out,
+ * else 0. */
 int chost_command(CHost* host, const char* line);
 
 /* Writes a line made with printf's format. */

@@ -2,12 +2,13 @@
  * from stdin and reporting on stdout with the C++ test host's protocol (tests/winhost), so that
  * the end-to-end scenarios run against it unchanged. Usage:
  *   zor_ctesthost [--title T] [--x X] [--y Y] [--width W] [--height H] [--precision N]
- *                 [--messages 0|1] [--extra-buttons 0|1] [--poll-ms MS] [--timeout SECONDS]
- *                 [--record SESSION-FILE]
+ *                 [--messages 0|1] [--extra-buttons 0|1] [--poll-ms MS] [--poll-marks 0|1]
+ *                 [--timeout SECONDS] [--record SESSION-FILE]
  * Prints "lifecycle ok" once the DLL it runs with answers with the header's version, then
  * "ready <hwnd> <client x y width height> <pointer bits> <foreground> <double-click time>",
- * then the core's lines (chost.h) and "msg <name> <wParam> <lParam>" for the button, focus and
- * capture messages of its window. Plain C99 on the Win32 API and the C library. */
+ * then the core's lines (chost.h), "msg <name> <wParam> <lParam> <time>" for the button,
+ * horizontal wheel, focus and capture messages of its window, and "cursor <x> <y>" for the
+ * command "cursor". Plain C99 on the Win32 API and the C library. */
 #include "chost.h"
 
 #include <windows.h>
@@ -70,6 +71,7 @@ static int parseOption(const char* name, const char* value, Options* o) {
                 {"--messages", &o->host.messages, 0, 1},
                 {"--extra-buttons", &o->host.extraButtons, 0, 1},
                 {"--poll-ms", &o->pollMs, 1, 1000},
+                {"--poll-marks", &o->host.pollMarks, 0, 1},
                 {"--timeout", &o->timeoutSeconds, 0, 86400}};
     size_t i;
     if (!strcmp(name, "--title")) {
@@ -105,17 +107,34 @@ static void traceMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                   {WM_RBUTTONUP, "rbuttonup"},          {WM_RBUTTONDBLCLK, "rbuttondblclk"},
                   {WM_MBUTTONDOWN, "mbuttondown"},      {WM_MBUTTONUP, "mbuttonup"},
                   {WM_MBUTTONDBLCLK, "mbuttondblclk"},  {WM_XBUTTONDOWN, "xbuttondown"},
-                  {WM_XBUTTONUP, "xbuttonup"},          {WM_SETFOCUS, "setfocus"},
+                  {WM_XBUTTONUP, "xbuttonup"},          {WM_XBUTTONDBLCLK, "xbuttondblclk"},
+                  {WM_MOUSEHWHEEL, "mousehwheel"},      {WM_SETFOCUS, "setfocus"},
                   {WM_KILLFOCUS, "killfocus"},          {WM_ACTIVATEAPP, "activateapp"},
                   {WM_CAPTURECHANGED, "capturechanged"}};
     char line[128];
     size_t i;
     for (i = 0; i < sizeof traced / sizeof traced[0]; ++i)
         if (traced[i].message == message) {
-            snprintf(line, sizeof line, "msg %s %llx %llx", traced[i].name,
-                     (unsigned long long)wParam, (unsigned long long)(ULONG_PTR)lParam);
+            snprintf(line, sizeof line, "msg %s %llx %llx %lu", traced[i].name,
+                     (unsigned long long)wParam, (unsigned long long)(ULONG_PTR)lParam,
+                     (unsigned long)GetMessageTime());
             emit(line);
+            g_host.traced = 1;
         }
+}
+
+/* The commands of the window's side: "cursor", where the system has the pointer now, which
+ * the next poll reads. Returns 1 for "quit", as chost_command does. */
+static int runCommand(const char* line) {
+    if (!strcmp(line, "cursor")) {
+        POINT at = {0, 0};
+        char reply[64];
+        GetCursorPos(&at);
+        snprintf(reply, sizeof reply, "cursor %ld %ld", (long)at.x, (long)at.y);
+        emit(reply);
+        return 0;
+    }
+    return chost_command(&g_host, line);
 }
 
 static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -123,7 +142,7 @@ static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPA
     chost_window_message(&g_host, window, message, wParam, lParam);
     switch (message) {
     case WM_HOST_COMMAND:
-        if (chost_command(&g_host, (const char*)lParam))
+        if (runCommand((const char*)lParam))
             PostQuitMessage(0);
         free((void*)lParam);
         return 0;
