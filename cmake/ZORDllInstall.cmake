@@ -1,10 +1,11 @@
 # Installs the libraries, headers and a CMake package, so that a host can
-#   find_package(ZORDll 1.0 REQUIRED)
+#   find_package(ZORDll 1.1 REQUIRED)
 #   target_link_libraries(host PRIVATE ZORDll::ZORDll)
 #   zordll_dlls_beside(host)
 # and, for recording and (on the simulation) replaying sessions, ZORDll::Recorder and
-# ZORDll::Replay; pkg-config files for the same three; the licence, the changelog and the
-# documents a host's developer reads.
+# ZORDll::Replay; pkg-config files for the same three; the licence, the changelog, the
+# documents a host's developer reads and the examples; with mingw-w64, the toolchain file
+# that cross-builds a host from Linux.
 include(CMakePackageConfigHelpers)
 
 set(zordll_targets ZORPlatform TalUtil ZORDll ZORRecorder)
@@ -41,10 +42,34 @@ foreach(header IN LISTS ZORDLL_GENERATED_HEADERS)
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${folder})
 endforeach()
 
-set(zordll_documents LICENSE CHANGELOG.md docs/host-guide.md docs/recording.md
-    docs/session-format.md docs/zorreplay.md docs/versioning.md)
-list(TRANSFORM zordll_documents PREPEND ${PROJECT_SOURCE_DIR}/)
-install(FILES ${zordll_documents} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The documents and the examples keep the places they have in the source tree, below
+# share/doc/ZORDll, so that their links to each other hold in both: the licence and the
+# changelog, docs/ and examples/ (the tour session with its expected output, and the example
+# hosts, C++ and C; the minimal hosts are the README's).
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+set(zordll_documents host-guide.md recording.md session-format.md zorreplay.md versioning.md)
+list(TRANSFORM zordll_documents PREPEND ${PROJECT_SOURCE_DIR}/docs/)
+install(FILES ${zordll_documents} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+set(zordll_examples_dir ${PROJECT_SOURCE_DIR}/examples)
+install(FILES ${zordll_examples_dir}/tour.session ${zordll_examples_dir}/tour.expected
+              ${zordll_examples_dir}/tour.expected.jsonl
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(DIRECTORY ${zordll_examples_dir}/host ${zordll_examples_dir}/hosttest
+                  ${zordll_examples_dir}/c
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(FILES ${ZORDLL_MINIMAL_HOST} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/host)
+install(FILES ${ZORDLL_MINIMAL_C_HOST} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/c)
+
+# A mingw-w64 host cross-built from Linux takes the module's own toolchain file, which makes
+# every prefix named in CMAKE_PREFIX_PATH a search root; installed as it is, with the files
+# it includes.
+set(zordll_toolchain ${PROJECT_SOURCE_DIR}/cmake/toolchain-mingw-${CMAKE_SYSTEM_PROCESSOR}.cmake)
+if(MINGW AND EXISTS ${zordll_toolchain})
+  install(FILES ${zordll_toolchain} ${PROJECT_SOURCE_DIR}/cmake/mingw-w64.cmake
+                ${PROJECT_SOURCE_DIR}/cmake/windows-find-roots.cmake
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/ZORDll/cmake)
+endif()
 
 # pkg-config, for hosts built without CMake: zordll, and zordll-recorder and zordll-replay,
 # which require it, so that their libraries come before the module's on the link line. The
@@ -84,9 +109,13 @@ else()
 endif()
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/ZORDllConfig.cmake.in
   ${PROJECT_BINARY_DIR}/ZORDllConfig.cmake INSTALL_DESTINATION ${zordll_cmake_dir})
-write_basic_package_version_file(${PROJECT_BINARY_DIR}/ZORDllConfigVersion.cmake
-  COMPATIBILITY SameMajorVersion)
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/ZORDllVersionRules.cmake
+  COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/ZORDllConfigVersion.cmake.in
+               ${PROJECT_BINARY_DIR}/ZORDllConfigVersion.cmake @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/ZORDllConfig.cmake
               ${PROJECT_BINARY_DIR}/ZORDllConfigVersion.cmake
+              ${PROJECT_BINARY_DIR}/ZORDllVersionRules.cmake
               ${PROJECT_SOURCE_DIR}/cmake/ZORDllDlls.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/ZORDllCopyDlls.cmake
         DESTINATION ${zordll_cmake_dir})

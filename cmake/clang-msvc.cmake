@@ -15,6 +15,8 @@ set(CMAKE_SYSTEM_NAME Windows)
 string(REGEX REPLACE "-.*" "" CMAKE_SYSTEM_PROCESSOR ${ZORDLL_MINGW_TRIPLET})
 set(zordll_mingw_root /usr/${ZORDLL_MINGW_TRIPLET})
 
+set(CMAKE_C_COMPILER clang)
+set(CMAKE_C_COMPILER_TARGET ${CMAKE_SYSTEM_PROCESSOR}-pc-windows-msvc)
 set(CMAKE_CXX_COMPILER clang++)
 set(CMAKE_CXX_COMPILER_TARGET ${CMAKE_SYSTEM_PROCESSOR}-pc-windows-msvc)
 set(CMAKE_RC_COMPILER llvm-rc)
@@ -52,6 +54,13 @@ else()
        " -D__GLIBCXX_TYPE_INT_N_0=__int128 -D__GLIBCXX_BITSIZE_INT_N_0=128")
 endif()
 string(CONCAT CMAKE_CXX_FLAGS_INIT ${zordll_msvc_flags})
+# C (the C interface's hosts) needs only the C headers of the same order.
+set(zordll_msvc_c_flags "-fms-extensions -fgnuc-version=12 -D__USE_MINGW_ANSI_STDIO=0 -D_UCRT"
+    " -idirafter ${zordll_mingw_root}/include")
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL i686)
+  list(APPEND zordll_msvc_c_flags " -D_X86_")
+endif()
+string(CONCAT CMAKE_C_FLAGS_INIT ${zordll_msvc_c_flags})
 
 # lld-link looks for NAME.lib where mingw-w64 has libNAME.a: a folder gives the import
 # libraries the build uses their MSVC names. The C library is the Universal C Runtime,
@@ -84,6 +93,8 @@ endforeach()
 set(CMAKE_MSVC_RUNTIME_LIBRARY MultiThreadedDLL)
 set(CMAKE_CXX_STANDARD_LIBRARIES "-lkernel32 -luser32 -lmsvcrt" CACHE STRING
     "Libraries every target links")
+set(CMAKE_C_STANDARD_LIBRARIES "-lkernel32 -luser32 -lmsvcrt" CACHE STRING
+    "Libraries every C target links")
 # /safeseh:no on i686: mingw-w64's import libraries carry no safe exception handler tables.
 set(zordll_msvc_link_flags "-Xlinker /libpath:${zordll_msvc_libdir}")
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL i686)

@@ -5,6 +5,7 @@ so that every statement keeps pointing at the test that shows it."""
 import glob
 import os
 import re
+import subprocess
 import sys
 
 
@@ -14,19 +15,28 @@ def read(paths):
 
 def missing_names(root):
     guide = read([os.path.join(root, "docs", "host-guide.md")])
-    unit = read(glob.glob(os.path.join(root, "tests", "unit", "*.cpp")))
-    scenarios = read(glob.glob(os.path.join(root, "tests", "e2e", "*scenarios.py")))
+    unit = read(glob.glob(os.path.join(root, "tests", "unit", "*.cpp")) +
+                glob.glob(os.path.join(root, "tests", "capi", "*.cpp")))
     missing = []
     for suite, name in sorted(set(re.findall(r"`(\w+Test)\.(\w+)`", guide))):
-        if not re.search(rf"TEST(_F)?\({suite}, {name}\)", unit):
+        if not re.search(rf"TEST(_F|_P)?\({suite}, {name}\)", unit):
             missing.append(f"unit test {suite}.{name}")
     for suite in sorted(set(re.findall(r"`(\w+Test)`", guide))):
-        if not re.search(rf"TEST(_F)?\({suite}, ", unit):
+        if not re.search(rf"TEST(_F|_P)?\({suite}, ", unit):
             missing.append(f"unit test suite {suite}")
+    listed = e2e_scenarios(root)
     for name in sorted(set(re.findall(r"`e2e: (\w+)`", guide))):
-        if not re.search(rf"@scenario\ndef {name}\(", scenarios):
+        if name not in listed:
             missing.append(f"e2e scenario {name}")
     return missing
+
+
+def e2e_scenarios(root):
+    """The scenarios the end-to-end driver lists, those it makes from a table included."""
+    driver = os.path.join(root, "tests", "e2e", "zor_e2e.py")
+    listing = subprocess.run([sys.executable, driver, "--list"], stdout=subprocess.PIPE,
+                             text=True, check=True, env=dict(os.environ, PYTHONDONTWRITEBYTECODE="1"))
+    return set(listing.stdout.split())
 
 
 def main():

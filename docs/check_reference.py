@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Fails when the API reference leaves something out that Doxygen itself does not warn about:
-an enumerator without a comment, or a public header without its own description.
+an enumerator without a comment, or a public header without its own description; or when it
+shows the module's own namespace, zordll, which the headers declare only for layouts.
 
   check_reference.py XML_DIR HEADERS_DIR
 
@@ -47,9 +48,16 @@ def undescribed_headers(xml_dir, headers_dir):
             for header in headers if header not in files or not described(files[header])]
 
 
+def internal_compounds(xml_dir):
+    return [f"{compound.findtext('compoundname')}: the module's own, not part of the interface"
+            for compound in compounds(xml_dir)
+            if compound.findtext("compoundname").split("::")[0] == "zordll"]
+
+
 def main():
     xml_dir, headers_dir = sys.argv[1:3]
-    missing = undocumented_enumerators(xml_dir) + undescribed_headers(xml_dir, headers_dir)
+    missing = (undocumented_enumerators(xml_dir) + undescribed_headers(xml_dir, headers_dir) +
+               internal_compounds(xml_dir))
     for line in missing:
         print(line, file=sys.stderr)
     return 1 if missing else 0

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Doxygen's input filter for the Markdown documents: gives every section heading (below the
 page's title) the anchor GitHub gives it, prefixed with the page's name so that anchors are
-unique across pages, and points the page's own "(#anchor)" links at them. The documents then
-read alike on GitHub and in the reference. Lines are kept one for one, so Doxygen's warnings
-name the document's own lines."""
+unique across pages, and points the page's own "(#anchor)" links, and its "(page.md#anchor)"
+links to other pages, at them. The documents then read alike on GitHub and in the reference.
+Lines are kept one for one, so Doxygen's warnings name the document's own lines."""
 
 import os
 import re
@@ -11,6 +11,7 @@ import sys
 
 HEADING = re.compile(r"^(#{2,6})\s+(.*?)\s*$")
 LOCAL_LINK = re.compile(r"\]\(#([A-Za-z0-9_-]+)\)")
+OTHER_PAGE_LINK = re.compile(r"\]\(([A-Za-z0-9_.-]+)\.md#([A-Za-z0-9_-]+)\)")
 
 
 def github_anchor(title):
@@ -34,12 +35,20 @@ def filtered(lines, page):
                 anchor = f"{anchor}-{repeats}" if repeats else anchor
                 line = f"{line.rstrip()} {{#{page}-{anchor}}}\n"
             line = LOCAL_LINK.sub(lambda link: f"](#{page}-{link.group(1)})", line)
+            # A section of another page: its anchor, as that page's filter names it.
+            line = OTHER_PAGE_LINK.sub(
+                lambda link: f"](#{page_name(link.group(1))}-{link.group(2)})", line)
         yield line
+
+
+def page_name(file_name):
+    """The page's prefix of its anchors, from the name of its file without .md."""
+    return re.sub(r"[^A-Za-z0-9]", "-", file_name.lower())
 
 
 def main():
     path = sys.argv[1]
-    page = re.sub(r"[^A-Za-z0-9]", "-", os.path.splitext(os.path.basename(path))[0].lower())
+    page = page_name(os.path.splitext(os.path.basename(path))[0])
     with open(path, encoding="utf-8") as document:
         sys.stdout.writelines(filtered(document, page))
 

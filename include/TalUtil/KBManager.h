@@ -42,9 +42,9 @@ enum CKBModifierKey {
 /// \brief The bound of the message-fed mode.
 enum CKBLimit {
     /// How many transitions a manager in the message-fed mode keeps between two polls: more
-    /// than a second of the fastest clicking automation produces (xdotool clicks with no delay
-    /// reach a window under Wine at about 250 transitions a second).
-    CKB_TRANSITION_CAPACITY = 1024,
+    /// than its window takes in a second of the fastest clicking automation (xdotool clicks
+    /// with no delay under Wine reach a window at up to 1,600 button messages a second).
+    CKB_TRANSITION_CAPACITY = 2048,
 };
 
 /// \brief One step of the message-fed mode: a press or release of the mouse buttons, or a
@@ -64,9 +64,10 @@ struct CKBTransition {
 };
 
 /// \brief Receives each transition as a manager in the message-fed mode takes it from a
-/// window message (see CKBManager::ObserveTransitions).
+/// window message, and the end of the mode (see CKBManager::ObserveTransitions).
 /// \param context what the observer was registered with.
-/// \param transition the transition, valid during the call.
+/// \param transition the transition, valid during the call; null when the mode ends
+///        (EndWindowMessageMode, or the window's WM_NCDESTROY), which also ends the observing.
 typedef void(TALUTIL_CALL* CKBTransitionObserver)(void* context, const CKBTransition* transition);
 
 /// \brief The Windows virtual-key state of the calling thread, for ZORInputDevice::DealMouse.
@@ -192,7 +193,9 @@ public:
     /// (the default) it reports none of them.
     ///
     /// It may be called before the mode starts: the manager then takes its place at once, and
-    /// the first OnWindowMessage names the window. Ending the mode forgets it.
+    /// the first OnWindowMessage names the window; until then it copies the thread's state as
+    /// without the mode, and a place taken only for this is given back by SetExtraButtons(false).
+    /// Ending the mode forgets it.
     /// \param report whether to report them.
     /// \return false, with nothing changed, when TalUtil has no free place for the manager.
     /// \since 1.2
@@ -209,12 +212,13 @@ public:
     ///
     /// The observer is called from inside OnWindowMessage, on the window's thread; it must not
     /// call the manager's message-fed functions. Like SetExtraButtons it may be called before
-    /// the mode starts, and ending the mode forgets it.
+    /// the mode starts, and ending the mode forgets it. Observing leaves the manager's array and
+    /// events as they are.
     /// \param observer the function, or null to stop observing.
     /// \param context passed to it unchanged.
     /// \return false, with nothing changed, when TalUtil has no free place for the manager.
     /// \since 1.2
-    bool ObserveTransitions(CKBTransitionObserver observer, void* context);
+    bool ObserveTransitions(CKBTransitionObserver observer, void* context) const;
 
     /// \brief The virtual-key array, 256 bytes; hosts may also write it.
     /// \return the array, valid for the object's lifetime.

@@ -102,9 +102,18 @@ public:
     ///        description says.
     /// \param modifiers the ::ZORInputModifier bits down during this DealMouse call.
     /// \thread The thread that called ZORInputDevice::DealMouse, from inside that call.
-    ///        The sink may call the device back (for example SetMousePrecision) and may
-    ///        change the keyboard manager's array; later steps of the same call see the array
-    ///        as changed.
+    ///        The sink may call the device back, and its keyboard manager: what a call changes
+    ///        is seen by the later steps of the same DealMouse (the keyboard manager's array,
+    ///        a raw mouse read that replaces the wheel value still to be sent, the setters);
+    ///        what the call has already decided stays (the move test, the position and the
+    ///        modifiers of the step under way). Release gives up the interfaces at once and the
+    ///        call's events still come. Init with another sink or keyboard manager takes
+    ///        effect at the next step: the step under way goes on with the sink and manager it
+    ///        started with, so keep them alive until DealMouse returns; a message-fed
+    ///        manager's transitions not yet delivered then stay with that manager, and with no
+    ///        sink the call ends. Messages the sink's own message pump feeds the manager are
+    ///        delivered in the same call. The sink must not destroy the device or call its
+    ///        DealMouse.
     virtual void OnInputMessage(unsigned int code, int value, unsigned int modifiers) = 0;
     /// \brief Virtual, so a host may delete its sink through a ZORInputSink pointer; the
     /// module never destroys a sink.

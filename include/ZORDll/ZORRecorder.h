@@ -29,21 +29,33 @@
 #include <stdint.h>
 #include <stdio.h> // included by earlier versions; hosts may rely on it
 
-// The recorder's layout is the one its library is built with, whatever packing the host uses.
+// The recorder's layout is the one its library is built with, whatever packing the host
+// uses: each class has its members in the order of their alignment, the widest first, with
+// explicit padding to the end, so that the compiler adds no padding that a packing option or
+// pragma could take away (the static assertions below check it). The pragma alone would not
+// do: a 32-bit clang-cl host built with /Zp1, /Zp2 or /Zp4 does not apply it.
 #pragma pack(push, 8)
+
+struct CKBTransition;
 
 namespace zordll {
 
 /// \brief The recorder's file, mapped into memory one window at a time; the recorder's own
 /// (src/recorder/MappedFile.h), declared here for the recorder's layout.
 struct MappedFile {
-    bool open;                    ///< A file is open.
-    intptr_t handle;              ///< The platform's handle of the open file.
-    char* view;                   ///< The mapped window, null while none is mapped.
-    unsigned long long viewStart; ///< The file offset of view[0].
-    size_t viewSize;              ///< The size of the mapped window.
-    unsigned long long length;    ///< The text written so far.
+    unsigned long long viewStart;             ///< The file offset of view[0].
+    unsigned long long length;                ///< The text written so far.
+    char* view;                               ///< The mapped window, null while none is mapped.
+    size_t viewSize;                          ///< The size of the mapped window.
+    intptr_t handle;                          ///< The platform's handle of the open file.
+    bool open;                                ///< A file is open.
+    char padding[sizeof(void*) == 4 ? 3 : 7]; ///< To a multiple of 8 bytes.
 };
+
+static_assert(sizeof(MappedFile) == 2 * sizeof(unsigned long long) + sizeof(char*) +
+                                        sizeof(size_t) + sizeof(intptr_t) + sizeof(bool) +
+                                        sizeof(MappedFile::padding),
+              "the compiler adds no padding to MappedFile");
 
 } // namespace zordll
 
@@ -66,11 +78,18 @@ public:
     /// \brief Starts recording into a file, created or emptied; a recording already open is
     /// closed first.
     ///
-    /// The first lines name the replay's options: the device's move threshold and the
-    /// system's double-click time.
+    /// The first lines name the replay's options: the device's move threshold, the system's
+    /// double-click time and, when the keyboard manager reports the extra buttons
+    /// (CKBManager::SetExtraButtons, asked for before Open), --extra-buttons.
+    ///
+    /// When the keyboard manager is fed its window's messages (CKBManager::OnWindowMessage,
+    /// before or after Open), the recorder also writes each transition as the window receives
+    /// it (CKBManager::ObserveTransitions), with its position and time, so that the replay
+    /// delivers the same transitions where and when they happened.
     /// \param path the session file to write.
     /// \param device the device whose polls are recorded; it must outlive the recording.
-    /// \param keys the keyboard manager the device was given; may be null, as for the device.
+    /// \param keys the keyboard manager the device was given; may be null, as for the device;
+    /// it must outlive the recording.
     /// \return false, with Error() set, when the file cannot be written (EINVAL for a null
     /// path or device).
     bool Open(const char* path, const ZORInputDevice* device, const CKBManager* keys);
@@ -98,13 +117,18 @@ public:
     int Error() const { return m_error; }
 
 private:
-    // A button's releases as the module timed them and as the file will replay them.
+    // A button's releases as the module timed them and as the file will replay them. The
+    // releases of a message-fed keyboard manager's transitions are timed by their messages,
+    // which the file holds; the others by the tick count during the poll.
     struct Release {
-        bool seen;        // released during this poll
-        bool doubleClick; // and the module sent a double click with it
         DWORD deliveredAt;
-        bool started; // a release has been written
-        DWORD last;   // the tick written for it
+        DWORD last;            // the tick written for it
+        DWORD messageTime;     // of the latest release a transition brought since the last poll
+        DWORD messageReleases; // releases transitions brought that are still to be delivered
+        bool seen;             // released during this poll, timed by the tick count
+        bool doubleClick;      // and the module sent a double click with it
+        bool started;          // a release has been written
+        bool fromMessage;      // the latest release delivered was a transition's
     };
 
     // Forwards the module's events to the host's sink and notes the releases.
@@ -122,6 +146,10 @@ private:
 
     class Text;
 
+    static void ZORDLL_CALL ObserveTransition(void* recorder, const CKBTransition* transition);
+    void Observe();
+    void WriteTransition(const CKBTransition& transition);
+    void WriteEndOfMode();
     void Deliver(unsigned int code, int value, unsigned int modifiers);
     DWORD PollTick();
     bool ReplaysAlike(DWORD tick) const;
@@ -130,27 +158,54 @@ private:
     void WriteTick(Text& out, DWORD tick);
     void WriteCursor(Text& out);
     void WriteVirtualKeys(Text& out);
+    void WriteVirtualKey(Text& out, int vk, unsigned char byte);
+    void WriteModifierKeys(Text& out, unsigned char modifiers);
     void WriteScanCodes(Text& out);
     void Fail(int error);
 
-    // What a poll reads and writes comes first, close together: Record runs right after the
-    // frame's platform calls, which leave little of it in the caches.
+    // The widest alignment first (see the pragma above): the file, the pointers, the 32-bit
+    // values, the bytes. Record reads and writes nearly all of it; PrefetchPoll asks for it
+    // at once, since Record runs right after the frame's platform calls, which leave little
+    // of it in the caches.
     zordll::MappedFile m_file;
     const ZORInputDevice* m_device;
     const POINT* m_deviceCursor;     // the device's record (GetCursorPos)
     const char* m_deviceScanCodes;   // the device's keyboard state (GetKeyStatePtr)
     const unsigned char* m_keyArray; // the keyboard manager's array, or m_virtualKeys
-    bool m_started;                  // a poll has been written
-    DWORD m_tick;                    // the tick written with the last poll
-    POINT m_cursor;                  // the cursor written last
-    int m_error;
+    const CKBManager* m_keys;        // the keyboard manager, whose transitions are observed
+    ZORInputSink* m_hostSink;
+    ForwardingSink m_sink;
     unsigned long m_polls, m_events;
-    Release m_left, m_right;
+    DWORD m_tick;   // the tick written with the last poll
+    POINT m_cursor; // the cursor written last
+    int m_error;
     DWORD m_doubleClickTime;
+    Release m_left, m_right;
+    bool m_started;                   // a poll has been written
+    bool m_observing;                 // m_keys hands over its transitions
     unsigned char m_scanDown[32];     // bit k of byte j: scan code 8j + k written as down
     unsigned char m_virtualKeys[256]; // the virtual-key bytes written last
-    ForwardingSink m_sink;
-    ZORInputSink* m_hostSink;
+    char m_padding[2];                // to a multiple of 8 bytes
+
+    // The members' sizes add up to the object's: the compiler added no padding, so each
+    // member is at its natural alignment and at the same offset under any packing, the sum
+    // of the sizes before it.
+    static void CheckLayout() {
+        static_assert(sizeof(POINT) == 2 * sizeof(LONG), "POINT has no padding");
+        static_assert(sizeof(Release) == 4 * sizeof(DWORD) + 4 * sizeof(bool),
+                      "Release has no padding");
+        static_assert(sizeof(ForwardingSink) == 2 * sizeof(void*),
+                      "ForwardingSink is its virtual-table pointer and its reference");
+        static_assert(sizeof(ZORRecorder) ==
+                          sizeof m_file + sizeof m_device + sizeof m_deviceCursor +
+                              sizeof m_deviceScanCodes + sizeof m_keyArray + sizeof m_keys +
+                              sizeof m_hostSink + sizeof m_sink + sizeof m_polls + sizeof m_events +
+                              sizeof m_tick + sizeof m_cursor + sizeof m_error +
+                              sizeof m_doubleClickTime + sizeof m_left + sizeof m_right +
+                              sizeof m_started + sizeof m_observing + sizeof m_scanDown +
+                              sizeof m_virtualKeys + sizeof m_padding,
+                      "the compiler adds no padding to ZORRecorder");
+    }
 };
 
 #pragma pack(pop)

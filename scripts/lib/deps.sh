@@ -34,6 +34,8 @@ require_linux_tools() {
     command -v doxygen >/dev/null || missing+=(doxygen)
     command -v python3 >/dev/null || missing+=(python3)
     [ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
+    # The installed GoogleTest, which the Linux archive's example host test finds.
+    [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
     [ ${#missing[@]} = 0 ] || install_or_explain "${missing[@]}"
 }
 

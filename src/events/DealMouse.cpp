@@ -169,29 +169,36 @@ bool samePoint(POINT a, POINT b) {
     return a.x == b.x && a.y == b.y;
 }
 
-// Delivers the `waiting` transitions of a message-fed keyboard manager, oldest first, each
-// after the motion that led to it, and returns where the last one happened. It stops early
-// when a sink's call leaves the device without a sink or with another manager. Out of line:
-// most calls have none.
+// A step at a transition's place: its motion (`time` null) or the transition itself.
+Poll stepAt(ZORInputSink& sink, const BYTE* keys, POINT at, const DWORD& doubleClickTime,
+            const DWORD* time) {
+    return {sink, keys, packPosition(at), modifiersOf(keys), doubleClickTime, time};
+}
+
+// Delivers the transitions of a message-fed keyboard manager, oldest first, each after the
+// motion that led to it, and returns where the last one happened: those waiting when the
+// call began, and those a sink's own message pump adds meanwhile, up to twice the bound, so
+// that the call ends. It stops early when a sink's call leaves the device without a sink or
+// with another manager. Out of line: most calls have none.
 [[gnu::noinline]] POINT dealTransitions(ZORInputSink* const& sink, CKBManager* const& manager,
-                                        int waiting, POINT from, const int& precision,
+                                        POINT from, const int& precision,
                                         const DWORD& doubleClickTime, Machines machines) {
     CKBManager* const keys = manager;
     const BYTE* const array = reinterpret_cast<const BYTE*>(keys);
     const bool extraButtons = keys->ExtraButtons();
     CKBTransition next;
-    for (; waiting > 0 && sink && manager == keys && keys->PeekTransition(&next); --waiting) {
+    for (int taken = 0; taken < 2 * CKB_TRANSITION_CAPACITY && sink && manager == keys &&
+                        keys->PeekTransition(&next);
+         ++taken) {
         if (!samePoint(from, next.pt)) {
-            const Poll before{*sink,           array,  packPosition(next.pt), modifiersOf(array),
-                              doubleClickTime, nullptr};
-            dealMotion(before, from, next.pt, precision);
+            dealMotion(stepAt(*sink, array, next.pt, doubleClickTime, nullptr), from, next.pt,
+                       precision);
             from = next.pt;
         }
         if (!sink || manager != keys || !keys->NextTransition(&next))
             break;
-        const Poll at{*sink,           array,     packPosition(next.pt), modifiersOf(array),
-                      doubleClickTime, &next.time};
-        dealTransition(at, next, from, precision, extraButtons, machines);
+        dealTransition(stepAt(*sink, array, next.pt, doubleClickTime, &next.time), next, from,
+                       precision, extraButtons, machines);
         from = next.pt;
     }
     return from;
@@ -226,15 +233,11 @@ const BYTE* ZORInputDevice::RefreshKeyArray() {
     POINT old = m_ptCursor;
     ReadMouseForEvents();
     ::GetCursorPos(&m_ptCursor);
-    if (m_pKBManager) {
-        const int waiting = m_pKBManager->WaitingTransitions();
-        if (rarely(waiting > 0)) {
-            old = dealTransitions(m_pSink, m_pKBManager, waiting, old, m_nMousePrecision,
-                                  m_dwDoubleClickTime,
-                                  {m_bBothButtons, m_bLButtonDown, m_bRButtonDown, m_bMButtonDown});
-            if (!m_pSink)
-                return 0;
-        }
+    if (m_pKBManager && rarely(m_pKBManager->WaitingTransitions() > 0)) {
+        old = dealTransitions(m_pSink, m_pKBManager, old, m_nMousePrecision, m_dwDoubleClickTime,
+                              {m_bBothButtons, m_bLButtonDown, m_bRButtonDown, m_bMButtonDown});
+        if (!m_pSink)
+            return 0;
     }
     const BYTE* keys = RefreshKeyArray();
 

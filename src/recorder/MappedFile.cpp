@@ -22,7 +22,9 @@ int openMappedFile(MappedFile& file, const char* path) {
     intptr_t handle = 0;
     if (const int error = platform::openFile(path, handle))
         return error;
-    file = MappedFile{true, handle, nullptr, 0, 0, 0};
+    file = MappedFile();
+    file.handle = handle;
+    file.open = true;
     return 0;
 }
 

@@ -13,7 +13,10 @@ namespace {
 // The longest poll: a tick, a cursor, every virtual key and every scan code changed, a wheel
 // turn and the poll itself.
 constexpr size_t kMaxPollText = 16 + 31 + 255 * 13 + 255 * 14 + 18 + 5;
-constexpr size_t kMaxHeaderText = 128;
+constexpr size_t kMaxHeaderText = 160;
+// The longest transition: the three modifier keys' bytes, then one line for each of the five
+// buttons (two X buttons in one message at most, in practice).
+constexpr size_t kMaxTransitionText = 3 * 13 + 5 * 52;
 static_assert(kMaxPollText <= zordll::kMaxReserve, "a poll fits one reservation");
 
 #if defined(__BYTE_ORDER__)
@@ -117,9 +120,9 @@ private:
 };
 
 ZORRecorder::ZORRecorder(ZORInputSink* hostSink)
-    : m_file(), m_device(0), m_deviceCursor(0), m_deviceScanCodes(0), m_keyArray(0),
-      m_started(false), m_tick(0), m_error(0), m_polls(0), m_events(0), m_doubleClickTime(0),
-      m_sink(*this), m_hostSink(hostSink) {
+    : m_file(), m_device(0), m_deviceCursor(0), m_deviceScanCodes(0), m_keyArray(0), m_keys(0),
+      m_hostSink(hostSink), m_sink(*this), m_polls(0), m_events(0), m_tick(0), m_error(0),
+      m_doubleClickTime(0), m_started(false), m_observing(false) {
     m_cursor.x = m_cursor.y = 0;
     memset(&m_left, 0, sizeof m_left);
     memset(&m_right, 0, sizeof m_right);
@@ -161,14 +164,112 @@ bool ZORRecorder::Open(const char* path, const ZORInputDevice* device, const CKB
     Text out(at);
     out << "# Recorded with ZORDll's recorder. Replay with:\n"
         << "#   zorreplay --precision " << static_cast<long>(device->GetMousePrecision())
-        << " --double-click " << static_cast<unsigned long>(m_doubleClickTime) << " FILE\n";
+        << " --double-click " << static_cast<unsigned long>(m_doubleClickTime)
+        << (keys && keys->ExtraButtons() ? " --extra-buttons" : "") << " FILE\n";
     zordll::commitText(m_file, out.length());
+    // A manager in the message-fed mode hands over each transition as its window receives it.
+    // Without a free place in TalUtil's table the manager cannot take that mode either, and
+    // its polls are all there is to record.
+    m_keys = keys;
+    Observe();
     return true;
+}
+
+// Asks the keyboard manager for its transitions: at Open, and again once a mode that ended
+// may start anew.
+void ZORRecorder::Observe() {
+    m_observing = m_keys && m_keys->ObserveTransitions(&ObserveTransition, this);
+}
+
+void ZORDLL_CALL ZORRecorder::ObserveTransition(void* recorder, const CKBTransition* transition) {
+    ZORRecorder& self = *static_cast<ZORRecorder*>(recorder);
+    if (transition)
+        return self.WriteTransition(*transition);
+    self.m_observing = false;
+    self.WriteEndOfMode();
+}
+
+// "endmode": the manager left the message-fed mode, and its buttons follow the virtual keys.
+void ZORRecorder::WriteEndOfMode() {
+    if (!IsOpen())
+        return;
+    if (char* at = Reserve(16)) {
+        Text out(at);
+        out << "endmode\n";
+        zordll::commitText(m_file, out.length());
+    }
+}
+
+namespace {
+
+struct ButtonName {
+    unsigned char bit;
+    const char* name;
+};
+
+constexpr ButtonName kButtonNames[] = {{CKB_LBUTTON, "lbutton"},
+                                       {CKB_RBUTTON, "rbutton"},
+                                       {CKB_MBUTTON, "mbutton"},
+                                       {CKB_XBUTTON1, "xbutton1"},
+                                       {CKB_XBUTTON2, "xbutton2"}};
+
+bool severalBits(unsigned char bits) {
+    return (bits & (bits - 1)) != 0;
+}
+
+} // namespace
+
+// One transition, as the window's message that brought it, after the modifier keys as they
+// were at it: "press BUTTON X Y TIME" for each button pressed, "release BUTTON X Y TIME" for
+// one released, "lose X Y TIME" for several (only a loss of the input releases more than
+// one), "hwheel DELTA X Y TIME". The releases are noted for the poll that delivers them.
+void ZORRecorder::WriteTransition(const CKBTransition& transition) {
+    if (!IsOpen())
+        return;
+    char* at = Reserve(kMaxTransitionText);
+    if (!at)
+        return;
+    Text out(at);
+    WriteModifierKeys(out, transition.modifiers);
+    const auto writeStamp = [&] {
+        out << " " << static_cast<long>(transition.pt.x) << " "
+            << static_cast<long>(transition.pt.y) << " "
+            << static_cast<unsigned long>(transition.time) << "\n";
+    };
+    if (transition.hwheel != 0) {
+        out << "hwheel " << static_cast<long>(transition.hwheel);
+        writeStamp();
+    }
+    for (const ButtonName& button : kButtonNames)
+        if (transition.pressed & button.bit) {
+            out << "press " << button.name;
+            writeStamp();
+        }
+    if (severalBits(transition.released)) {
+        out << "lose";
+        writeStamp();
+    } else {
+        for (const ButtonName& button : kButtonNames)
+            if (transition.released & button.bit) {
+                out << "release " << button.name;
+                writeStamp();
+            }
+    }
+    zordll::commitText(m_file, out.length());
+    Release* const releases[] = {(transition.released & CKB_LBUTTON) ? &m_left : 0,
+                                 (transition.released & CKB_RBUTTON) ? &m_right : 0};
+    for (Release* release : releases)
+        if (release) {
+            ++release->messageReleases;
+            release->messageTime = transition.time;
+        }
 }
 
 bool ZORRecorder::Record() {
     if (!IsOpen())
         return false;
+    if (!m_observing && m_keys)
+        Observe();
     char* at = Reserve(kMaxPollText);
     if (!at)
         return false;
@@ -204,6 +305,10 @@ void ZORRecorder::PrefetchPoll(const char* at) const {
 }
 
 bool ZORRecorder::Close() {
+    if (m_observing)
+        m_keys->ObserveTransitions(0, 0);
+    m_observing = false;
+    m_keys = 0;
     if (!IsOpen())
         return m_error == 0;
     Fail(zordll::closeMappedFile(m_file));
@@ -243,23 +348,43 @@ void ZORRecorder::WriteCursor(Text& out) {
     m_cursor = cursor;
 }
 
-// The exact bytes, toggle bits included; "down" and "up" where a byte says just that.
+// The down bits of Shift, Ctrl and Alt as a transition's message found them, so that the
+// replay's keyboard manager finds them so too.
+void ZORRecorder::WriteModifierKeys(Text& out, unsigned char modifiers) {
+    const struct {
+        int vk;
+        unsigned char bit;
+    } keys[] = {{VK_SHIFT, CKB_SHIFT}, {VK_CONTROL, CKB_CONTROL}, {VK_MENU, CKB_ALT}};
+    for (const auto& key : keys) {
+        const unsigned char written = m_virtualKeys[key.vk];
+        const auto byte =
+            static_cast<unsigned char>((written & 0x7F) | ((modifiers & key.bit) ? 0x80 : 0));
+        if (byte != written)
+            WriteVirtualKey(out, key.vk, byte);
+    }
+}
+
+// One virtual key's byte, exactly; "down" and "up" where a byte says just that.
+void ZORRecorder::WriteVirtualKey(Text& out, int vk, unsigned char byte) {
+    if (byte == 0x80 || byte == 0) {
+        out << (byte ? "down " : "up ");
+        out.hex(static_cast<unsigned char>(vk)) << "\n";
+    } else {
+        out << "vk ";
+        out.hex(static_cast<unsigned char>(vk)) << " ";
+        out.hex(byte) << "\n";
+    }
+    m_virtualKeys[vk] = byte;
+}
+
+// The exact bytes, toggle bits included.
 void ZORRecorder::WriteVirtualKeys(Text& out) {
     const unsigned char* keys = m_keyArray;
     if (!differ(keys, m_virtualKeys, sizeof m_virtualKeys))
         return;
     for (int vk = 1; vk < 256; ++vk) {
-        const unsigned char byte = keys[vk];
-        if (byte == m_virtualKeys[vk])
-            continue;
-        if (byte == 0x80 || byte == 0) {
-            out << (byte ? "down " : "up ");
-            out.hex(static_cast<unsigned char>(vk)) << "\n";
-        } else {
-            out << "vk ";
-            out.hex(static_cast<unsigned char>(vk)) << " ";
-            out.hex(byte) << "\n";
-        }
+        if (keys[vk] != m_virtualKeys[vk])
+            WriteVirtualKey(out, vk, keys[vk]);
     }
     memcpy(m_virtualKeys, keys, sizeof m_virtualKeys);
 }

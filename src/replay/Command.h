@@ -28,15 +28,39 @@ private:
     std::size_t m_count = 0;
 };
 
-enum class Verb { Cursor, Down, Up, SetVk, KeyDown, KeyUp, Wheel, Wait, Tick, Poll };
+enum class Verb {
+    Cursor,
+    Down,
+    Up,
+    SetVk,
+    KeyDown,
+    KeyUp,
+    Wheel,
+    Wait,
+    Tick,
+    Poll,
+    // The window's messages, delivered at once: press, release, hwheel, lose, endmode.
+    Press,
+    Release,
+    HWheel,
+    Lose,
+    EndMode,
+};
+
+// Whether a command is one of the window's messages rather than a change of the state.
+constexpr bool isMessage(Verb verb) {
+    return verb == Verb::Press || verb == Verb::Release || verb == Verb::HWheel ||
+           verb == Verb::Lose || verb == Verb::EndMode;
+}
 
 // Only the fields of the command's verb are meaningful; the others keep their defaults.
 struct Command {
     Verb verb = Verb::Poll;
-    std::int32_t x = 0;      // cursor X
-    std::int32_t y = 0;      // cursor Y
-    std::int32_t wheel = 0;  // wheel DELTA
-    std::uint32_t ms = 0;    // wait MS, tick T, poll COUNT every MS
+    std::int32_t x = 0;      // cursor X, a message's X
+    std::int32_t y = 0;      // cursor Y, a message's Y
+    std::int32_t wheel = 0;  // wheel DELTA, hwheel DELTA
+    std::uint32_t ms = 0;    // wait MS, tick T, poll COUNT every MS, a message's TIME
+    std::uint8_t button = 0; // press and release: the CKB_ bit of BUTTON
     std::uint32_t count = 1; // poll COUNT
     std::uint8_t vk = 0;     // vk KEY BYTE
     std::uint8_t value = 0;
@@ -45,7 +69,8 @@ struct Command {
 
 inline bool operator==(const Command& a, const Command& b) {
     return a.verb == b.verb && a.x == b.x && a.y == b.y && a.wheel == b.wheel && a.ms == b.ms &&
-           a.count == b.count && a.vk == b.vk && a.value == b.value && a.keys == b.keys;
+           a.count == b.count && a.button == b.button && a.vk == b.vk && a.value == b.value &&
+           a.keys == b.keys;
 }
 
 } // namespace zorreplay

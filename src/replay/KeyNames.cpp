@@ -1,5 +1,6 @@
 #include "KeyNames.h"
 
+#include <TalUtil/KBManager.h>
 #include <ZORDll/ZORInput.h>
 
 #include <cctype>
@@ -117,7 +118,19 @@ constexpr EventName kEventNames[] = {
     {IM_DRAGX, "IM_DRAGX"},
     {IM_DRAGY, "IM_DRAGY"},
     {IM_WHEEL, "IM_WHEEL"},
+    {IM_XBUTTON1DOWN, "IM_XBUTTON1DOWN"},
+    {IM_XBUTTON1UP, "IM_XBUTTON1UP"},
+    {IM_XBUTTON2DOWN, "IM_XBUTTON2DOWN"},
+    {IM_XBUTTON2UP, "IM_XBUTTON2UP"},
+    {IM_HWHEEL, "IM_HWHEEL"},
 };
+
+// The buttons of the window's messages, by their virtual keys' names.
+constexpr Named kButtons[] = {{"lbutton", CKB_LBUTTON},
+                              {"rbutton", CKB_RBUTTON},
+                              {"mbutton", CKB_MBUTTON},
+                              {"xbutton1", CKB_XBUTTON1},
+                              {"xbutton2", CKB_XBUTTON2}};
 
 } // namespace
 
@@ -132,6 +145,10 @@ std::optional<std::uint8_t> virtualKeyByName(std::string_view name) {
 
 std::optional<std::uint8_t> scanCodeByName(std::string_view name) {
     return byName(kScanCodes, name);
+}
+
+std::optional<std::uint8_t> buttonByName(std::string_view name) {
+    return byName(kButtons, name);
 }
 
 const char* virtualKeyName(std::uint8_t vk) {

@@ -11,6 +11,8 @@ namespace zorreplay {
 // Looks a name up, ignoring case. Codes are named by the first of their names.
 std::optional<std::uint8_t> virtualKeyByName(std::string_view name);
 std::optional<std::uint8_t> scanCodeByName(std::string_view name);
+// A mouse button's CKB_ bit: lbutton, rbutton, mbutton, xbutton1, xbutton2.
+std::optional<std::uint8_t> buttonByName(std::string_view name);
 
 // The printed name of a code, or null when it has none.
 const char* virtualKeyName(std::uint8_t vk);

@@ -90,7 +90,60 @@ private:
             return time(verb, c);
         if (verb == "poll")
             return poll(c);
-        return fail("a command (cursor, down, up, vk, key, wheel, wait, tick, poll)", verb);
+        if (verb == "press" || verb == "release")
+            return buttonMessage(verb, c);
+        if (verb == "hwheel")
+            return horizontalWheel(c);
+        if (verb == "lose")
+            return lose(c);
+        if (verb == "endmode") {
+            c.verb = Verb::EndMode;
+            return true;
+        }
+        return fail("a command (cursor, down, up, vk, key, wheel, wait, tick, poll, press, "
+                    "release, hwheel, lose, endmode)",
+                    verb);
+    }
+
+    // press BUTTON X Y TIME, release BUTTON X Y TIME: anywhere on the screen.
+    bool buttonMessage(std::string_view verb, Command& c) {
+        c.verb = verb == "press" ? Verb::Press : Verb::Release;
+        const char* usage = verb == "press" ? "press BUTTON X Y TIME" : "release BUTTON X Y TIME";
+        const std::string_view name = m_words.next();
+        if (name.empty())
+            return fail(usage, name);
+        const std::optional<std::uint8_t> button = buttonByName(name);
+        if (!button)
+            return fail("a button (lbutton, rbutton, mbutton, xbutton1 or xbutton2)", name);
+        c.button = *button;
+        return stamp(usage, INT32_MIN, INT32_MAX, c);
+    }
+
+    // hwheel DELTA X Y TIME: a turn and a place as WM_MOUSEHWHEEL packs them, in 16 bits.
+    bool horizontalWheel(Command& c) {
+        c.verb = Verb::HWheel;
+        std::int64_t delta = 0;
+        if (!number(m_words.next(), "hwheel DELTA X Y TIME", "DELTA", INT16_MIN, INT16_MAX, delta))
+            return false;
+        c.wheel = static_cast<std::int32_t>(delta);
+        return stamp("hwheel DELTA X Y TIME", INT16_MIN, INT16_MAX, c);
+    }
+
+    // lose X Y TIME: the place and time of the message the window lost its input with.
+    bool lose(Command& c) {
+        c.verb = Verb::Lose;
+        return stamp("lose X Y TIME", INT16_MIN, INT16_MAX, c);
+    }
+
+    // A message's X Y TIME.
+    bool stamp(const char* usage, std::int64_t min, std::int64_t max, Command& c) {
+        std::int64_t x = 0, y = 0;
+        if (!number(m_words.next(), usage, "X", min, max, x) ||
+            !number(m_words.next(), usage, "Y", min, max, y))
+            return false;
+        c.x = static_cast<std::int32_t>(x);
+        c.y = static_cast<std::int32_t>(y);
+        return milliseconds(m_words.next(), usage, "TIME", c.ms);
     }
 
     bool cursor(Command& c) {

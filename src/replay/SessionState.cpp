@@ -128,8 +128,8 @@ void SessionReader::skipPolls() {
     m_polled = true;
 }
 
-// Reads and applies lines up to the next poll command (Poll: its polls are now due) or the
-// next malformed line.
+// Reads and applies lines up to the next poll command (Poll: its polls are now due), the next
+// window message or the next malformed line.
 SessionReader::Status SessionReader::readLine() {
     for (;;) {
         std::string_view text;
@@ -153,6 +153,10 @@ SessionReader::Status SessionReader::readLine() {
             m_pollsLeft = parsed.command.count;
             m_every = parsed.command.ms;
             return Poll;
+        }
+        if (isMessage(parsed.command.verb)) {
+            m_message = std::move(parsed.command);
+            return Message;
         }
         m_problem = m_state.apply(parsed.command);
         if (!m_problem.empty())
@@ -194,6 +198,11 @@ std::string SessionState::apply(const Command& command) {
         wait(command.ms - tick);
         break;
     case Verb::Poll:
+    case Verb::Press:
+    case Verb::Release:
+    case Verb::HWheel:
+    case Verb::Lose:
+    case Verb::EndMode:
         break;
     }
     return {};
@@ -210,6 +219,8 @@ std::string walkSession(std::istream& in, const std::string& name, SessionVisito
         switch (reader.next()) {
         case SessionReader::Poll:
             visitor.poll(reader.state(), reader.line());
+            break;
+        case SessionReader::Message:
             break;
         case SessionReader::Malformed:
             return name + ":" + std::to_string(reader.line()) + ": " + reader.problem();

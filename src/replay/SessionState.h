@@ -37,15 +37,16 @@ constexpr std::size_t kMaxLineLength = 4096;
 // first malformed line (the visitor has seen the polls before it), else an empty string.
 std::string walkSession(std::istream& in, const std::string& name, SessionVisitor& visitor);
 
-// The same walk, one poll at a time. After a malformed line it goes on with the next one, so
-// that a check can report every problem.
+// The same walk, one poll or window message at a time. After a malformed line it goes on
+// with the next one, so that a check can report every problem.
 class SessionReader {
 public:
-    enum Status { Poll, Malformed, End };
+    enum Status { Poll, Message, Malformed, End };
 
     explicit SessionReader(std::istream& in);
     ~SessionReader();
-    // Makes the next poll (state() and line() give its input and line) or reports the next
+    // Makes the next poll (state() and line() give its input and line), hands out the next
+    // window message (message(), with the state as it is at it), or reports the next
     // malformed line (line() and problem()).
     Status next();
     // Makes the rest of the current poll command's polls at once, leaving the state as
@@ -54,6 +55,7 @@ public:
     const SessionState& state() const { return m_state; }
     std::uint64_t line() const { return m_line; }
     const std::string& problem() const { return m_problem; }
+    const Command& message() const { return m_message; }
 
 private:
     class LineReader;
@@ -63,6 +65,7 @@ private:
     SessionState m_state;
     std::uint64_t m_line = 0;
     std::string m_problem;
+    Command m_message;
     std::uint32_t m_pollsLeft = 0; // of the current poll command
     std::uint32_t m_every = 0;     // its wait after each poll
     bool m_polled = false;         // a poll was made and its wheel and wait are still due

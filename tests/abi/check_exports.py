@@ -45,6 +45,10 @@ TALUTIL = [("CKBManager", "CKBManager", "public", 1), ("CKBManager", "Refresh", 
            ("CKBManager", "OnWindowMessage", "public", 1),
            ("CKBManager", "IsWindowMessageMode", "public", 1),
            ("CKBManager", "EndWindowMessageMode", "public", 1)]
+# Since 1.2: the transitions of the message-fed mode and its settings.
+TALUTIL += [("CKBManager", name, "public", 1) for name in (
+    "WaitingTransitions", "PeekTransition", "NextTransition", "DroppedTransitions",
+    "SetExtraButtons", "ExtraButtons", "ObserveTransitions")]
 # Virtual tables an MSVC host's inline code may refer to.
 VFTABLES = ["ZORObject", "ZORInputInit", "ZORInputDevice"]
 

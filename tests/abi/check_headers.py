@@ -2,12 +2,14 @@
 """Compiles HeaderCheck.cpp, a host's translation unit that uses every public member of the
 installed headers, with clang-cl in MSVC mode under each set of options a host may choose,
 and links it with lld-link against the import libraries: /W4 /permissive- with /std:c++14
-and /std:c++17, UNICODE, WIN32_LEAN_AND_MEAN with NOMINMAX, NO_STRICT, /Gz and /Gv on
-32-bit, /Gv, /Zp1 and /Zp2 on 64-bit. Every compile and every link (/debug, as a host's
-debug build links) must succeed without a single warning or message.
+and /std:c++17, UNICODE, WIN32_LEAN_AND_MEAN with NOMINMAX, NO_STRICT, /Zp1, /Zp2 and /Zp4,
+/Gz and /Gv on 32-bit, /Gv on 64-bit. With --language c the source is C (the C interface's
+header): compiled with /W4 alone, /Zp1, /Zp2 and /Zp4, /Gz and /Gv on 32-bit, /Gv on 64-bit.
+Every compile and every link (/debug, as a host's debug build links) must succeed without a
+single warning or message.
 
   check_headers.py --clang-cl CLANG-CL --lld-link LLD-LINK --bits 32 --work DIR
-                   [--compile-option OPTION]... [--link-option OPTION]... SOURCE
+                   [--compile-option OPTION]... [--link-option OPTION]... [--language c] SOURCE
 
 Exit status 0 when every variant compiled and linked silently, 1 otherwise."""
 
@@ -18,13 +20,22 @@ import subprocess
 import sys
 
 COMMON = ["/nologo", "/c", "/W4", "/WX", "/permissive-", "/GR-", "/MD", "/std:c++17"]
+# A C source (--language c): the C interface's header, with the options that change a C host's
+# calls and layouts.
+C_COMMON = ["/nologo", "/c", "/W4", "/WX", "/MD"]
+C_VARIANTS = {
+    32: {"c": [], "stdcall": ["/Gz"], "vectorcall": ["/Gv"], "zp1": ["/Zp1"], "zp2": ["/Zp2"],
+         "zp4": ["/Zp4"]},
+    64: {"c": [], "vectorcall": ["/Gv"], "zp1": ["/Zp1"], "zp2": ["/Zp2"], "zp4": ["/Zp4"]},
+}
 VARIANTS = {
     32: {"c++17": [], "c++14": ["/std:c++14"], "unicode": ["/DUNICODE", "/D_UNICODE"],
          "lean": ["/DWIN32_LEAN_AND_MEAN", "/DNOMINMAX"], "no-strict": ["/DNO_STRICT"],
-         "stdcall": ["/Gz"], "vectorcall": ["/Gv"]},
+         "stdcall": ["/Gz"], "vectorcall": ["/Gv"], "zp1": ["/Zp1"], "zp2": ["/Zp2"],
+         "zp4": ["/Zp4"]},
     64: {"c++17": [], "c++14": ["/std:c++14"], "unicode": ["/DUNICODE", "/D_UNICODE"],
          "lean": ["/DWIN32_LEAN_AND_MEAN", "/DNOMINMAX"], "no-strict": ["/DNO_STRICT"],
-         "vectorcall": ["/Gv"], "zp1": ["/Zp1"], "zp2": ["/Zp2"]},
+         "vectorcall": ["/Gv"], "zp1": ["/Zp1"], "zp2": ["/Zp2"], "zp4": ["/Zp4"]},
 }
 
 
@@ -38,7 +49,9 @@ def check_variant(args, name, options):
     """None when the variant compiled and linked silently, else what went wrong."""
     obj = os.path.join(args.work, f"{name}.obj")
     exe = os.path.join(args.work, f"{name}.exe")
-    status, output = run([args.clang_cl, *COMMON, *args.compile_option, *options, f"/Tp{args.source}",
+    common, source = (C_COMMON, f"/Tc{args.source}") if args.language == "c" else \
+        (COMMON, f"/Tp{args.source}")
+    status, output = run([args.clang_cl, *common, *args.compile_option, *options, source,
                           f"/Fo{obj}"])
     if status != 0 or output:
         return f"compile ({' '.join(options) or 'defaults'}): status {status}\n{output}"
@@ -58,10 +71,11 @@ def main():
     parser.add_argument("--work", required=True, help="directory for the objects and programs")
     parser.add_argument("--compile-option", action="append", default=[])
     parser.add_argument("--link-option", action="append", default=[])
+    parser.add_argument("--language", choices=("c++", "c"), default="c++")
     parser.add_argument("source")
     args = parser.parse_args()
     os.makedirs(args.work, exist_ok=True)
-    variants = VARIANTS[args.bits]
+    variants = (C_VARIANTS if args.language == "c" else VARIANTS)[args.bits]
     with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
         results = dict(zip(variants, pool.map(lambda name: check_variant(args, name, variants[name]),
                                               variants)))

@@ -20,8 +20,13 @@ class HostError(Exception):
 # The arguments of one OnInputMessage call.
 Event = collections.namedtuple("Event", "code value modifiers")
 
-# A message the host's window received: its name as the host prints it, wParam and lParam.
-Message = collections.namedtuple("Message", "name wparam lparam")
+# A message the host's window received: its name as the host prints it, wParam, lParam and
+# its time (GetMessageTime).
+Message = collections.namedtuple("Message", "name wparam lparam time")
+
+# Where a poll mark ("polled", with --poll-marks 1) fell: how many events and messages had
+# come before it.
+PollMark = collections.namedtuple("PollMark", "events messages")
 
 
 class WindowError(HostError):
@@ -43,6 +48,7 @@ class Host:
         self.events = []
         self.gains = []
         self.messages = []
+        self.polls = []  # a PollMark for each "polled"
 
     def start(self, timeout):
         self.log = open(self.log_path, "w")
@@ -152,8 +158,8 @@ class Host:
         self.lines.put(None)
 
     def _take(self, deadline, what):
-        """Reads a line. Events, keyboard results and messages are collected and give None;
-        any other line is returned as its words."""
+        """Reads a line. Events, keyboard results, messages and poll marks are collected and
+        give None; any other line is returned as its words."""
         try:
             line = self.lines.get(timeout=max(0.0, deadline - time.monotonic()))
         except queue.Empty:
@@ -163,8 +169,8 @@ class Host:
         return self._note(line)
 
     def _note(self, line):
-        """Keeps a line in the transcript. Events and keyboard results are collected and give
-        None; any other line gives its words."""
+        """Keeps a line in the transcript. Events, keyboard results, messages and poll marks
+        are collected and give None; any other line gives its words."""
         self.transcript.append(line)
         words = line.split()
         if words[:1] == ["event"] and len(words) == 4:
@@ -173,13 +179,17 @@ class Host:
         if words[:1] == ["gain"]:
             self.gains.append(int(words[1]))
             return None
-        if words[:1] == ["msg"] and len(words) == 4:
-            self.messages.append(Message(words[1], int(words[2], 16), int(words[3], 16)))
+        if words[:1] == ["msg"] and len(words) == 5:
+            self.messages.append(Message(words[1], int(words[2], 16), int(words[3], 16),
+                                         int(words[4])))
+            return None
+        if words == ["polled"]:
+            self.polls.append(PollMark(len(self.events), len(self.messages)))
             return None
         return words
 
     def _next_reply(self, deadline, what):
-        """The next line that is not an event, a keyboard result or a message."""
+        """The next line that is not an event, a keyboard result, a message or a poll mark."""
         while True:
             words = self._take(deadline, what)
             if words is not None:

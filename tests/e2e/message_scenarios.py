@@ -1,17 +1,19 @@
 """Scenarios of the keyboard manager's message-fed mode: the test host forwards its window's
-messages to the manager (--messages 1) and polls slowly, every 50 ms. Each has a twin without
-the mode, polling as slowly, which keeps today's results."""
+messages to the manager (--messages 1), polls slowly, every 50 ms, and marks its polls, so that
+each transition is seen to arrive at the poll after its message. Each has a twin without the
+mode, polling as slowly, which keeps today's results."""
 
 import time
 
 from host import Event, Host
+from next_poll import Click, check_at_next_poll, check_next_poll, quiet_point
 from scenarios import RECORDED, host_options, replayed_events, scenario
 from trial import (BUTTONS, L, LDBL, LDOWN, LUP, M, MDOWN, MUP, R, RDBL, RDOWN, RUP, SHIFT,
                    DRAGX, DRAGY, check, check_equal, packed)
 
 POLL_MS = 50
 SLOW = ("--poll-ms", POLL_MS)
-FED = ("--messages", 1) + SLOW
+FED = ("--messages", 1, "--poll-marks", 1) + SLOW
 
 # Per button: press, release and double-click codes (None: no double clicks), modifier bit.
 CODES = {"left": (LDOWN, LUP, LDBL, L), "right": (RDOWN, RUP, RDBL, R),
@@ -71,6 +73,7 @@ def quick_clicks(t, fed):
     for button, args, count, before, modifiers in cases:
         name = f"{' '.join(map(str, before))} click {' '.join(map(str, args))} {button}"
         t.wait_past_double_click(button)
+        polls = quiet_point(t.host) if fed else None
         start, messages = t.mark(), len(t.host.messages)
         if not fed:
             check_equal(t.host.request("pause"), [], "pause")
@@ -82,6 +85,8 @@ def quick_clicks(t, fed):
             t.host.wait_events(lambda events: len(without_held_drags(events)) >= len(expected),
                                name, start)
             check_equal(without_held_drags(settle_polls(t, start)), expected, name)
+            keys = ("shift",) if before else ()
+            check_next_poll(t, [Click(button, keys, 0, 0)] * count, polls, t.center)
         else:
             check_equal(t.host.request("resume"), [], "resume")
             check_equal(settle_polls(t, start), [], f"{name} between two polls")
@@ -92,7 +97,8 @@ def quick_clicks(t, fed):
 @scenario
 def fed_quick_clicks(t):
     """With the window's messages fed to the keyboard manager, every quick click reaches the
-    host, two or three in a row as double clicks, a shift-click with its shift."""
+    host, two or three in a row as double clicks, a shift-click with its shift, each press and
+    release at the poll after its message."""
     quick_clicks(t, fed=True)
 
 
@@ -152,6 +158,8 @@ def release_in_other_program(t, fed):
         check_equal(events, [Event(LDOWN, packed(*t.center), L),
                              Event(LUP, packed(*released_at), 0)],
                     "a press, the focus going to another program, the release there")
+        if fed:
+            check_messages_at_next_poll(t, start, messages, ["lbuttondown", "killfocus"])
     finally:
         other.stop()
 
@@ -159,8 +167,9 @@ def release_in_other_program(t, fed):
 @host_options(*FED)
 @scenario
 def fed_release_in_other_program(t):
-    """A button held while another program takes the foreground is reported up at the next
-    poll, and neither its release there nor the return of the pointer gives a second event."""
+    """A button held while another program takes the foreground is reported up at the poll
+    after the window lost the focus, and neither its release there nor the return of the
+    pointer gives a second event."""
     release_in_other_program(t, fed=True)
 
 
@@ -173,28 +182,42 @@ def polled_release_in_other_program(t):
     release_in_other_program(t, fed=False)
 
 
-def drag_outside(t):
-    start = t.mark()
+def check_messages_at_next_poll(t, start, messages, names):
+    """The button events since event `start` came each at the poll after the message of the
+    same place in `names`, the first such message since message `messages`."""
+    sent = [i for i in range(start, len(t.host.events)) if t.host.events[i].code in BUTTON_CODES]
+    due = [next(i for i in range(messages, len(t.host.messages))
+                if t.host.messages[i].name == name) for name in names]
+    check_equal(len(sent), len(due), "button events, one for each message")
+    for message, event, name in zip(due, sent, names):
+        check_at_next_poll(t.host, message, event, f"the event of {name}")
+
+
+def drag_outside(t, fed):
+    start, messages = t.mark(), len(t.host.messages)
     t.press("left")
     t.move(*OUTSIDE)
     t.release("left")
     check_equal(button_events(settle_polls(t, start)),
                 [Event(LDOWN, packed(*t.center), L), Event(LUP, packed(*OUTSIDE), 0)],
                 "a drag released outside the window")
+    if fed:
+        check_messages_at_next_poll(t, start, messages, ["lbuttondown", "lbuttonup"])
 
 
 @host_options(*FED)
 @scenario
 def fed_drag_outside(t):
     """A drag released outside the window ends with one release: the manager holds the mouse
-    capture while a button is down."""
-    drag_outside(t)
+    capture while a button is down; the press and the release each at the poll after its
+    message."""
+    drag_outside(t, fed=True)
 
 
 @host_options(*SLOW)
 @scenario
 def polled_drag_outside(t):
-    drag_outside(t)
+    drag_outside(t, fed=False)
 
 
 RECORDED.add("fed_record_replay")

@@ -384,12 +384,14 @@ MODIFIER_BITS = {"lbutton": L, "rbutton": R, "mbutton": M, "ctrl": CTRL, "shift"
                  "alt": ALT}
 
 
-def replayed_events(t, session=None):
+def replayed_events(t, session=None, extra_buttons=False):
     """The events zorreplay (the replay library's thin program) gives for a recording (the
-    host's, unless given), replayed on the simulation."""
+    host's, unless given), replayed on the simulation; with `extra_buttons`, as for a host
+    that asked for them."""
     check(t.replay_tool and os.path.exists(t.replay_tool),
           f"zorreplay is missing ({t.replay_tool}): build the linux preset first")
-    result = subprocess.run([t.replay_tool, "--json", "--precision", str(PRECISION),
+    extra = ["--extra-buttons"] if extra_buttons else []
+    result = subprocess.run([t.replay_tool, "--json", *extra, "--precision", str(PRECISION),
                              "--double-click", str(t.double_click_ms), session or t.record],
                             capture_output=True, text=True, timeout=60)
     check(result.returncode == 0, f"zorreplay failed: {result.stderr.strip()}")

@@ -10,6 +10,7 @@ from host import Host, WindowError
 MOUSEMOVE, LDOWN, LUP, LDBL = 1125, 1126, 1127, 1128
 RDOWN, RDBL, RUP, MDOWN, MUP = 1130, 1131, 1132, 1133, 1134
 DRAGX, DRAGY, WHEEL = 1139, 1140, 1141
+X1DOWN, X1UP, X2DOWN, X2UP, HWHEEL = 1142, 1143, 1144, 1145, 1146
 L, R, M, CTRL, SHIFT, ALT = 0x01, 0x02, 0x04, 0x08, 0x10, 0x20
 
 # xdotool's button numbers and the modifier bit each one sets while held.
@@ -52,6 +53,7 @@ class Trial:
         self.recorder_tool = None  # zorrecord.exe, for the scenario of the recording tool
         self.title = f"zor-e2e-{bits}-{name}"
         self.host_options = list(host_options)  # further options of the scenario's host
+        self.origin = (100, 100)  # the client area's top left corner, on the screen
         self.host = self._new_host("host-stderr.log")
         self.center = (300, 250)
         self.released = {}  # button -> monotonic time of the driver's last release
@@ -73,7 +75,7 @@ class Trial:
             self.host.transcript = transcript
             lifecycle, ready = self.host.start(timeout=60)
         check_equal(lifecycle, ["lifecycle", "ok"], "lifecycle at start-up")
-        check_equal(ready[2:6], ["100", "100", "400", "300"], "client area")
+        check_equal(ready[2:6], [*map(str, self.origin), "400", "300"], "client area")
         check_equal(ready[6:8], [str(self.bits), "1"], "pointer size, window in the foreground")
         self.double_click_ms = int(ready[8])
         self.focus()
@@ -81,8 +83,8 @@ class Trial:
                             "the first poll at the window's centre")
 
     def _new_host(self, log_name):
-        options = ["--title", self.title, "--x", 100, "--y", 100, "--width", 400, "--height",
-                   300, "--precision", PRECISION, "--timeout", 120]
+        options = ["--title", self.title, "--x", self.origin[0], "--y", self.origin[1],
+                   "--width", 400, "--height", 300, "--precision", PRECISION, "--timeout", 120]
         if self.record:
             options += ["--record", "Z:" + os.path.abspath(self.record)]  # Wine's drive for /
         return Host(self.desktop, self.exe, self.bits, options + self.host_options,

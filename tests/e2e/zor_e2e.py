@@ -25,6 +25,7 @@ from desktop import Desktop, SetupError, missing_tools, tail  # noqa: E402
 from host import HostError  # noqa: E402
 from scenarios import HOST_OPTIONS, RECORDED, SCENARIOS  # noqa: E402
 import message_scenarios  # noqa: E402,F401  (registers its scenarios)
+import next_poll_scenarios  # noqa: E402,F401  (registers its scenarios)
 from trial import Failure, Trial  # noqa: E402
 
 SETUP_LIMIT = 240.0  # seconds; creating a prefix takes about 12

@@ -69,12 +69,18 @@ endfunction()
 function(check_package_files prefix with_reference)
   package_kind(${prefix} kind)
   set(needed include/ZORDll/ZORInput.h include/ZORDll/ZORVersion.h include/ZORDll/ZORRecorder.h
-      include/TalUtil/KBManager.h lib/cmake/ZORDll/ZORDllConfig.cmake
-      lib/cmake/ZORDll/ZORDllConfigVersion.cmake lib/cmake/ZORDll/ZORDllDlls.cmake
+      include/ZORDll/zordll.h include/TalUtil/KBManager.h lib/cmake/ZORDll/ZORDllConfig.cmake
+      lib/cmake/ZORDll/ZORDllConfigVersion.cmake lib/cmake/ZORDll/ZORDllVersionRules.cmake
+      lib/cmake/ZORDll/ZORDllDlls.cmake
+      lib/cmake/ZORDll/ZORDllCopyDlls.cmake
       lib/pkgconfig/zordll.pc lib/pkgconfig/zordll-recorder.pc
-      share/doc/ZORDll/LICENSE share/doc/ZORDll/CHANGELOG.md share/doc/ZORDll/host-guide.md
-      share/doc/ZORDll/recording.md share/doc/ZORDll/session-format.md
-      share/doc/ZORDll/zorreplay.md share/doc/ZORDll/versioning.md)
+      share/doc/ZORDll/LICENSE share/doc/ZORDll/CHANGELOG.md share/doc/ZORDll/docs/host-guide.md
+      share/doc/ZORDll/docs/recording.md share/doc/ZORDll/docs/session-format.md
+      share/doc/ZORDll/docs/zorreplay.md share/doc/ZORDll/docs/versioning.md
+      share/doc/ZORDll/examples/tour.session share/doc/ZORDll/examples/tour.expected
+      share/doc/ZORDll/examples/host/CMakeLists.txt share/doc/ZORDll/examples/host/minimal-host.cpp
+      share/doc/ZORDll/examples/hosttest/CMakeLists.txt share/doc/ZORDll/examples/c/CMakeLists.txt
+      share/doc/ZORDll/examples/c/minimal-host.c)
   if(with_reference)
     list(APPEND needed share/doc/ZORDll/api/index.html share/doc/ZORDll/api/md_host_guide.html)
   endif()
@@ -85,13 +91,58 @@ function(check_package_files prefix with_reference)
     list(APPEND needed bin/ZORDll.dll bin/TalUtil.dll)
   endif()
   if(kind STREQUAL mingw)
-    list(APPEND needed bin/zorrecord.exe)
+    file(GLOB toolchain RELATIVE ${prefix} ${prefix}/share/ZORDll/cmake/toolchain-mingw-*.cmake)
+    list(APPEND needed bin/zorrecord.exe share/ZORDll/cmake/mingw-w64.cmake
+         share/ZORDll/cmake/windows-find-roots.cmake ${toolchain})
+    if(NOT toolchain)
+      message(FATAL_ERROR "not in the package: share/ZORDll/cmake/toolchain-mingw-*.cmake")
+    endif()
   endif()
   foreach(file IN LISTS needed)
     if(NOT EXISTS ${prefix}/${file})
       message(FATAL_ERROR "not in the package: ${file}")
     endif()
   endforeach()
+endfunction()
+
+# An archive's top holds the licence and a README for it, which names the archive's folder
+# and, in the Linux archive, the glibc and the libstdc++ its programs and libraries need at
+# least: the newest symbol versions they ask for.
+function(check_archive_top prefix)
+  file(READ ${prefix}/share/doc/ZORDll/LICENSE licence)
+  file(READ ${prefix}/LICENSE top_licence)
+  if(NOT top_licence STREQUAL licence)
+    message(FATAL_ERROR "the archive's top has no LICENSE, or another one")
+  endif()
+  file(READ ${prefix}/README.md readme)
+  get_filename_component(folder ${prefix} NAME)
+  string(FIND "${readme}" "`${folder}`" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the archive's README.md does not name its folder, ${folder}")
+  endif()
+  package_kind(${prefix} kind)
+  if(NOT kind STREQUAL sim)
+    return()
+  endif()
+  file(GLOB elves ${prefix}/bin/* ${prefix}/lib/*.so.*.*)
+  set(newest_GLIBC 0)
+  set(newest_GLIBCXX 0)
+  foreach(elf IN LISTS elves)
+    execute_process(COMMAND objdump -T ${elf} OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
+    string(REGEX MATCHALL "GLIBC(XX)?_[0-9]+(\\.[0-9]+)+" needed "${symbols}")
+    foreach(version IN LISTS needed)
+      string(REGEX MATCH "^[A-Z]+" library ${version})
+      string(REGEX REPLACE "^[A-Z]+_" "" version ${version})
+      if(version VERSION_GREATER newest_${library})
+        set(newest_${library} ${version})
+      endif()
+    endforeach()
+  endforeach()
+  if(NOT readme MATCHES "glibc ${newest_GLIBC} or later" OR
+     NOT readme MATCHES "`GLIBCXX_${newest_GLIBCXX}`")
+    message(FATAL_ERROR "the README does not say that the archive needs glibc "
+                        "${newest_GLIBC} and GLIBCXX_${newest_GLIBCXX}")
+  endif()
 endfunction()
 
 # The CMake package and the pkg-config files find everything from their own place: no path
@@ -187,17 +238,29 @@ function(check_pkg_config_libraries prefix)
   set(pc_zordll_recorder ${recorder} PARENT_SCOPE)
 endfunction()
 
-# The package's tools run from its bin/: zorreplay replays the tour as the checkout's copy
-# says; zorrecord records, and its hint names the file's Linux path.
+# The package's tools run from its bin/: zorreplay replays the package's tour as its expected
+# output says, which is the checkout's; zorrecord records, and its hint names the file's Linux
+# path. Asked for their help, both give it and succeed.
 function(check_tools prefix source_dir work_dir)
   package_kind(${prefix} kind)
+  set(examples ${prefix}/share/doc/ZORDll/examples)
+  foreach(file tour.session tour.expected)
+    file(READ ${examples}/${file} shipped)
+    file(READ ${source_dir}/examples/${file} checkout)
+    if(NOT shipped STREQUAL checkout)
+      message(FATAL_ERROR "the package's examples/${file} is not the checkout's")
+    endif()
+  endforeach()
   if(kind STREQUAL sim)
-    set(examples ${source_dir}/tools/replay/examples)
     execute_process(COMMAND ${prefix}/bin/zorreplay ${examples}/tour.session
                     OUTPUT_VARIABLE out RESULT_VARIABLE result ERROR_VARIABLE errors)
     file(READ ${examples}/tour.expected expected)
     if(NOT result EQUAL 0 OR NOT out STREQUAL expected)
       message(FATAL_ERROR "the package's zorreplay (${result}): ${errors}\n${out}")
+    endif()
+    run(${prefix}/bin/zorreplay --help)
+    if(NOT run_output MATCHES "^Usage: zorreplay ")
+      message(FATAL_ERROR "zorreplay --help:\n${run_output}")
     endif()
   elseif(kind STREQUAL mingw)
     set(session ${work_dir}/zorrecord.session)
@@ -206,22 +269,83 @@ function(check_tools prefix source_dir work_dir)
     if(NOT run_output MATCHES "Replay with: zorreplay [^\n]* ${session}\n" OR NOT polls)
       message(FATAL_ERROR "the package's zorrecord:\n${run_output}")
     endif()
+    run_program(${prefix}/bin/zorrecord.exe --help)
+    if(NOT run_output MATCHES "^Usage: zorrecord [^\n]*\n.*--seconds S .*--help ")
+      message(FATAL_ERROR "zorrecord --help:\n${run_output}")
+    endif()
+  endif()
+endfunction()
+
+# The PDBs of the package's DLLs, where it has them, were copied beside a host's program with
+# the DLLs (zordll_dlls_beside); suffix is the configuration's, d for Debug.
+function(check_pdbs_beside prefix program_dir suffix)
+  foreach(name ZORDll TalUtil)
+    set(pdb ${name}${suffix}.pdb)
+    if(EXISTS ${prefix}/bin/${pdb} AND NOT EXISTS ${program_dir}/${pdb})
+      message(FATAL_ERROR "zordll_dlls_beside left ${pdb} out of ${program_dir}")
+    endif()
+  endforeach()
+endfunction()
+
+# Configures the consumer against the package, with the further arguments given, for a host
+# the package must refuse (what it is, for the message); fails unless it is refused, and sets
+# out to what CMake said, on one line, and reason to the package's own reason in it.
+function(configure_refused out reason what prefix consumer_source build_dir)
+  execute_process(COMMAND ${CMAKE_COMMAND} -S ${consumer_source} -B ${build_dir}
+                  -DCMAKE_PREFIX_PATH=${prefix} ${ARGN}
+                  RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE errors)
+  string(REGEX REPLACE "[ \n]+" " " errors "${errors}")
+  if(result EQUAL 0)
+    message(FATAL_ERROR "a host of ${what} got the package:\n${errors}")
+  endif()
+  string(REGEX REPLACE ".*Reason given by package: " "" given "${errors}")
+  set(${out} "${errors}" PARENT_SCOPE)
+  set(${reason} "${given}" PARENT_SCOPE)
+endfunction()
+
+# A host of the other platform is refused with one sentence that names the archive of its own
+# platform: a Linux host pointed at a Windows package, or a Windows host, cross-built with
+# the toolchain file given after the archive, pointed at the Linux one.
+function(check_other_platform_refused prefix consumer_source build_dir expected_archive)
+  set(toolchain)
+  if(ARGN)
+    set(toolchain --toolchain ${ARGN})
+  endif()
+  configure_refused(errors reason "the other platform" ${prefix} ${consumer_source} ${build_dir}
+                    ${toolchain})
+  string(REPLACE "." "\\." expected_archive "${expected_archive}")
+  string(CONCAT sentence "this ZORDll is built for (Windows hosts \\(DirectInput 8\\)|the "
+         "simulated platform \\(hosts' tests on Linux\\)), but the host is built for [A-Za-z]+: "
+         "use the ZORDll-[0-9.]+-${expected_archive} archive, or build the (linux|win(32|64)) "
+         "preset")
+  if(NOT reason MATCHES "^${sentence}" OR reason MATCHES ";")
+    message(FATAL_ERROR "a host of the other platform was not refused as it should be:\n"
+                        "${errors}")
+  endif()
+endfunction()
+
+# A host of the package's platform and the other bitness does not get it: find_package says
+# it considered the package and names its bitness.
+function(check_other_bitness_refused prefix consumer_source toolchain build_dir)
+  configure_refused(errors reason "the other bitness" ${prefix} ${consumer_source} ${build_dir}
+                    --toolchain ${toolchain})
+  string(CONCAT considered "considered but not accepted: [^ ]*ZORDllConfig\\.cmake, "
+         "version: [0-9.]+ \\((32|64)bit\\)")
+  if(NOT errors MATCHES "${considered}")
+    message(FATAL_ERROR "a host of the other bitness was not refused as it should be:\n"
+                        "${errors}")
   endif()
 endfunction()
 
 # A host of the other C++ ABI is refused with one sentence that names its own build.
 function(check_other_abi_refused prefix consumer_source toolchain build_dir)
-  execute_process(COMMAND ${CMAKE_COMMAND} -S ${consumer_source} -B ${build_dir}
-                  -DCMAKE_PREFIX_PATH=${prefix} --toolchain ${toolchain}
-                  RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE errors)
-  string(REGEX REPLACE "[ \n]+" " " errors "${errors}")
-  string(REGEX REPLACE ".*Reason given by package: " "" reason "${errors}")
-  set(sentence "this ZORDll is built for hosts of the [A-Za-z]+ C\\+\\+ ABI \\([^)]*\\), but the "
-               "host's compiler \\([A-Za-z]+\\) uses the [A-Za-z]+ C\\+\\+ ABI \\([^)]*\\): use "
-               "the ZORDll-[0-9.]+-(mingw|msvc)-win(32|64)\\.zip archive, or build the "
-               "(msvc-)?win(32|64) preset")
-  string(JOIN "" sentence ${sentence})
-  if(result EQUAL 0 OR NOT reason MATCHES "^${sentence}" OR reason MATCHES ";")
+  configure_refused(errors reason "the other C++ ABI" ${prefix} ${consumer_source} ${build_dir}
+                    --toolchain ${toolchain})
+  string(CONCAT sentence "this ZORDll is built for hosts of the [A-Za-z]+ C\\+\\+ ABI "
+         "\\([^)]*\\), but the host's compiler \\([A-Za-z]+\\) uses the [A-Za-z]+ C\\+\\+ ABI "
+         "\\([^)]*\\): use the ZORDll-[0-9.]+-(mingw|msvc)-win(32|64)\\.zip archive, or build the "
+         "(msvc-)?win(32|64) preset")
+  if(NOT reason MATCHES "^${sentence}" OR reason MATCHES ";")
     message(FATAL_ERROR "a host of the other C++ ABI was not refused as it should be:\n${errors}")
   endif()
 endfunction()

@@ -1,21 +1,27 @@
 # Checks a package as a host gets it: installed from BUILD_DIR into WORK_DIR, or, with
 # ARCHIVE, a release archive unpacked into an empty WORK_DIR. Its files are there (headers,
-# libraries, CMake package, pkg-config files, tools, licence, changelog, documents and
-# reference) and name no path of the machine that built it; a consumer project built with
+# libraries, CMake package, pkg-config files, tools, licence, changelog, documents, examples
+# and reference) and name no path of the machine that built it; every local link of its
+# documents leads to a file of the package (check_links.py); a consumer project built with
 # find_package through CMAKE_PREFIX_PATH, and hosts built with pkg-config alone, run; so do
-# its tools; a host asking for another major version, or compiled for the other C++ ABI, is
-# refused. Nothing but the package is on the search paths.
+# its tools; a host asking for another major version, compiled for the other C++ ABI or built
+# for the other platform, is refused. Nothing but the package is on the search paths.
 #
 # For Windows builds TOOLCHAIN_FILE is the toolchain file the module was built with, and
 # programs run under Wine through RUN_WINE (python, script, arguments, separated by "|").
 # Optional: CONSUMER_DIR, another consumer project, built with CMake only; OTHER_ABI_TOOLCHAIN,
-# a toolchain file of the other C++ ABI. With ARCHIVE also: its SHA-256 list is right, every
-# DLL has its import library, and BUILD_DIR, when given, is the tree the archive was made
-# from: every PDB it made for a shipped program or DLL is in the archive. The Windows
-# packages also hold the Debug libraries, which the consumer's Debug build links, without a
-# warning, and runs with; SYMBOLIZE (a command, separated by "|"), when given, checks the
-# installed DLLs' debug information.
+# a toolchain file of the other C++ ABI; OTHER_PLATFORM_TOOLCHAIN, for the Linux package, a
+# toolchain file for Windows (a Windows package is tried by a Linux host). With ARCHIVE also:
+# its SHA-256 list is right, every DLL has its import library, its top holds the licence and a
+# README for it, every command its documents give runs as written (run_documented.py), and
+# BUILD_DIR, when given, is the tree the archive was made from: every PDB it made for a
+# shipped program or DLL is in the archive; and its example C host builds and runs, on Windows
+# built by mingw-w64 gcc and by clang-cl whichever C++ ABI the archive serves (CHost.cmake).
+# The Windows packages also hold the Debug libraries, which the consumer's Debug build links,
+# without a warning, and runs with, their PDBs beside it where the package has them; SYMBOLIZE
+# (a command, separated by "|"), when given, checks the installed DLLs' debug information.
 include(${CMAKE_CURRENT_LIST_DIR}/PackageFiles.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/CHost.cmake)
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -64,6 +70,11 @@ check_no_build_paths(${prefix} ${source_dir} ${BUILD_DIR})
 if(ARCHIVE AND BUILD_DIR)
   check_debug_symbols(${prefix} ${BUILD_DIR})
 endif()
+if(ARCHIVE)
+  check_archive_top(${prefix})
+endif()
+find_program(python NAMES python3 REQUIRED)
+run(${python} ${CMAKE_CURRENT_LIST_DIR}/check_links.py ${prefix})
 
 set(configure_args -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_BUILD_TYPE=Release
     -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_FIND_USE_SYSTEM_PACKAGE_REGISTRY=OFF)
@@ -80,6 +91,7 @@ if(NOT found STREQUAL "ZORDll_DIR:PATH=${prefix}/lib/cmake/ZORDll")
 endif()
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
 if(TOOLCHAIN_FILE)
+  check_pdbs_beside(${prefix} ${WORK_DIR}/build "")
   run_program(${WORK_DIR}/build/consumer.exe)
 else()
   run_program(${WORK_DIR}/build/consumer)
@@ -102,6 +114,7 @@ if(TOOLCHAIN_FILE)
   if(NOT result EQUAL 0 OR out MATCHES "[Ww]arning")
     message(FATAL_ERROR "the Debug consumer's build (${result}) failed or warned:\n${out}")
   endif()
+  check_pdbs_beside(${prefix} ${WORK_DIR}/build-debug d)
   run_program(${WORK_DIR}/build-debug/consumer.exe)
   if(SYMBOLIZE)
     string(REPLACE "|" ";" symbolize "${SYMBOLIZE}")
@@ -143,6 +156,12 @@ endif()
 
 check_tools(${prefix} ${source_dir} ${WORK_DIR})
 
+# A release archive's example C host, built against it by the C compilers its hosts may use
+# (CHost.cmake).
+if(ARCHIVE)
+  check_c_host(${prefix} ${WORK_DIR})
+endif()
+
 # A host asking for another major version must not get this one.
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${consumer_source} -B ${WORK_DIR}/build2
                 ${configure_args} -DZORDLL_WANTED_VERSION=2.0
@@ -155,4 +174,38 @@ endif()
 # sentence which build to use instead.
 if(OTHER_ABI_TOOLCHAIN)
   check_other_abi_refused(${prefix} ${consumer_source} ${OTHER_ABI_TOOLCHAIN} ${WORK_DIR}/build3)
+endif()
+
+# Nor must a host built for the other platform, which is told in one sentence which archive
+# is for its own: the Linux one for a Linux host of a Windows package, the mingw-w64 one for a
+# mingw-w64 host of the Linux package.
+if(TOOLCHAIN_FILE)
+  execute_process(COMMAND uname -m OUTPUT_VARIABLE machine OUTPUT_STRIP_TRAILING_WHITESPACE)
+  check_other_platform_refused(${prefix} ${consumer_source} ${WORK_DIR}/build4
+                               linux-${machine}.tar.gz)
+elseif(OTHER_PLATFORM_TOOLCHAIN)
+  check_other_platform_refused(${prefix} ${consumer_source} ${WORK_DIR}/build4
+                               mingw-win64.zip ${OTHER_PLATFORM_TOOLCHAIN})
+endif()
+
+# And a host of the package's platform and the other bitness does not get it either.
+if(TOOLCHAIN_FILE)
+  if(TOOLCHAIN_FILE MATCHES "x86_64")
+    string(REPLACE "x86_64" "i686" other_bits_toolchain ${TOOLCHAIN_FILE})
+  else()
+    string(REPLACE "i686" "x86_64" other_bits_toolchain ${TOOLCHAIN_FILE})
+  endif()
+  check_other_bitness_refused(${prefix} ${consumer_source} ${other_bits_toolchain}
+                              ${WORK_DIR}/build5)
+endif()
+
+# Every command the archive's documents give a user runs as written, in an empty folder
+# holding the unpacked archive, under Wine where it starts a Windows program.
+if(ARCHIVE)
+  set(documented ${python} ${CMAKE_CURRENT_LIST_DIR}/run_documented.py
+      --work ${WORK_DIR}/documented)
+  if(RUN_WINE)
+    list(APPEND documented --wine ${RUN_WINE})
+  endif()
+  run(${documented} ${prefix})
 endif()

@@ -119,6 +119,23 @@ TEST_F(MessageModeTest, EveryTransitionBeforeAPollIsDeliveredAtThatPollInOrder) 
           {IM_LBUTTONUP, AtHere, 0},
           {IM_LBUTTONDBLCLK, AtHere, 0}}},
         {"right click", {RDown, RUp}, {{IM_RBUTTONDOWN, AtHere, R}, {IM_RBUTTONUP, AtHere, 0}}},
+        {"a right double-click message is a press",
+         {RDown, RUp, {WM_RBUTTONDBLCLK, 0, Here}, RUp},
+         {{IM_RBUTTONDOWN, AtHere, R},
+          {IM_RBUTTONUP, AtHere, 0},
+          {IM_RBUTTONDOWN, AtHere, R},
+          {IM_RBUTTONUP, AtHere, 0},
+          {IM_RBUTTONDBLCLK, AtHere, 0}}},
+        {"a middle double-click message is a press",
+         {MDown, MUp, {WM_MBUTTONDBLCLK, 0, Here}, MUp},
+         {{IM_DRAGX, 0, M},
+          {IM_DRAGY, 0, M},
+          {IM_MBUTTONDOWN, AtHere, M},
+          {IM_MBUTTONUP, AtHere, 0},
+          {IM_DRAGX, 0, M},
+          {IM_DRAGY, 0, M},
+          {IM_MBUTTONDOWN, AtHere, M},
+          {IM_MBUTTONUP, AtHere, 0}}},
         {"middle click",
          {MDown, MUp},
          {{IM_DRAGX, 0, M},
@@ -166,12 +183,17 @@ TEST_F(MessageModeTest, ATransitionKeepsTheModifierKeysOfItsMoment) {
     send({LUp});
     zorsim::setVirtualKey(VK_SHIFT, 0);
     zorsim::setVirtualKey(VK_MENU, 0);
-    send({{WM_RBUTTONDOWN, 0, Here}, {WM_RBUTTONUP, 0, Here}});
+    send({{WM_RBUTTONDOWN, 0, Here}});
+    zorsim::setVirtualKey(VK_CONTROL, 0);
+    zorsim::setVirtualKey(VK_MENU, 0x80);
+    send({{WM_RBUTTONUP, 0, Here}});
+    zorsim::setVirtualKey(VK_MENU, 0);
+    zorsim::setVirtualKey(VK_CONTROL, 0x80);
     // The thread now has only Ctrl down; each transition carries what was down at it.
     EXPECT_EQ(poll(1).front(), (std::vector<Event>{{IM_LBUTTONDOWN, AtHere, L | SHIFT},
                                                    {IM_LBUTTONUP, AtHere, SHIFT | CTRL | ALT},
                                                    {IM_RBUTTONDOWN, AtHere, R | CTRL},
-                                                   {IM_RBUTTONUP, AtHere, CTRL}}));
+                                                   {IM_RBUTTONUP, AtHere, ALT}}));
     EXPECT_EQ(array()[VK_CONTROL], 0x80) << "after the transitions, the thread's keys";
     EXPECT_EQ(array()[VK_SHIFT], 0);
 }
@@ -240,6 +262,37 @@ TEST_F(MessageModeTest, DoubleClicksAreTimedByTheMessagesHoweverSlowlyTheHostPol
         keys.EndWindowMessageMode();
         zorsim::advanceTicks(10000);
     }
+}
+
+// As two polls at the same tick: the first release's clock has not moved.
+TEST_F(MessageModeTest, ReleasesInTheSameMillisecondAreNoDoubleClick) {
+    primedDevice();
+    send({LDown, LUp, LDown, LUp}, nullptr, 0);
+    EXPECT_EQ(poll(1).front(), (std::vector<Event>{{IM_LBUTTONDOWN, AtHere, L},
+                                                   {IM_LBUTTONUP, AtHere, 0},
+                                                   {IM_LBUTTONDOWN, AtHere, L},
+                                                   {IM_LBUTTONUP, AtHere, 0}}));
+}
+
+// WM_MOUSEHWHEEL's position is the message's (GetMessagePos), not its lParam, which Wine
+// fills with client coordinates where Windows documents screen ones.
+TEST_F(MessageModeTest, AHorizontalTurnIsWhereItsMessageWas) {
+    std::vector<CKBTransition> seen;
+    keys.ObserveTransitions(
+        [](void* context, const CKBTransition* t) {
+            static_cast<std::vector<CKBTransition>*>(context)->push_back(*t);
+        },
+        &seen);
+    keys.SetExtraButtons(true);
+    zorsim::setClientOrigin(window, 100, 100);
+    zorsim::sendMessage(window, WM_MOUSEHWHEEL, WPARAM{120} << 16, client(20, 30), 777,
+                        POINT{120, 130});
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].pt.x, 120);
+    EXPECT_EQ(seen[0].pt.y, 130);
+    EXPECT_EQ(seen[0].time, 777u);
+    EXPECT_EQ(seen[0].hwheel, 120);
+    keys.ObserveTransitions(nullptr, nullptr);
 }
 
 TEST_F(MessageModeTest, AClickEachSideOfAPollIsADoubleClickByItsMessagesTimes) {
@@ -361,6 +414,32 @@ TEST_F(MessageModeTest, ABacklogPastTheBoundKeepsTheOldestAndEndsInTheStateNow) 
     }
 }
 
+// The queue is a ring: a backlog that runs past its end after earlier transitions were taken
+// keeps its order, and a merged transition past the bound takes the newest's modifier keys.
+TEST_F(MessageModeTest, ABacklogWrapsAroundTheQueueAndAMergedStepHasTheNewestKeys) {
+    constexpr int kCapacity = CKB_TRANSITION_CAPACITY;
+    primedDevice();
+    for (int i = 0; i < kCapacity / 2 - 3; ++i)
+        send({LDown, LUp}, nullptr, 1);
+    poll(1); // the head is now near the end of the queue
+    send({RDown, RUp}, nullptr, 1);
+    for (int i = 0; i < kCapacity / 2 - 2; ++i)
+        send({LDown, LUp}, nullptr, 1);
+    send({MDown, LDown}, nullptr, 1); // the last one kept: the left press
+    zorsim::setVirtualKey(VK_MENU, 0x80);
+    send({MUp}, nullptr, 1); // merges into it
+    EXPECT_EQ(keys.WaitingTransitions(), kCapacity);
+    EXPECT_EQ(keys.DroppedTransitions(), 1u);
+    const auto events = poll(1).front();
+    ASSERT_GE(events.size(), 4u);
+    EXPECT_EQ(events[0], (Event{IM_RBUTTONDOWN, AtHere, R})) << "the oldest first";
+    EXPECT_EQ(events[1], (Event{IM_RBUTTONUP, AtHere, 0}));
+    // The merged step presses the left button and releases the middle one, with Alt.
+    EXPECT_EQ(
+        std::vector<Event>(events.end() - 2, events.end()),
+        (std::vector<Event>{{IM_LBUTTONDOWN, AtHere, L | ALT}, {IM_MBUTTONUP, AtHere, L | ALT}}));
+}
+
 TEST_F(MessageModeTest, AnObserverSeesEveryTransitionAsItArrives) {
     std::vector<CKBTransition> seen;
     auto observe = [](void* context, const CKBTransition* transition) {
@@ -469,6 +548,48 @@ TEST_F(MessageModeTest, ACaptureTheHostTookIsLeftAlone) {
     EXPECT_EQ(zorsim::capture(), other);
     send({LUp});
     EXPECT_EQ(zorsim::capture(), other);
+}
+
+// The host's own capture: a WM_CAPTURECHANGED naming the window itself keeps the buttons, and
+// one that another window takes during a hold releases them.
+TEST_F(MessageModeTest, TheCaptureMovingToTheWindowItselfKeepsAHoldAndToAnotherEndsIt) {
+    const HWND other = zorsim::createWindow();
+    zorsim::setForeground(window);
+    primedDevice();
+    send({{WM_ACTIVATEAPP, TRUE}}); // the mode is this window's
+    SetCapture(other);
+    SetCapture(window); // the host's own: other is told, this window is not
+    send({LDown});
+    send({{WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(window)}});
+    EXPECT_EQ(poll(1).front(), (std::vector<Event>{{IM_LBUTTONDOWN, AtHere, L}}));
+    SetCapture(other); // WM_CAPTURECHANGED to this window, naming the other
+    EXPECT_EQ(poll(1).front(), (std::vector<Event>{{IM_LBUTTONUP, AtHere, 0}}));
+    EXPECT_EQ(zorsim::capture(), other) << "the other window's capture is left alone";
+}
+
+// A manager whose mode ends while a button is held under the host's capture (so that it took
+// none) leaves nothing behind in its place: the next manager there reads the button up.
+TEST_F(MessageModeTest, ThePlaceOfAModeEndedDuringAHoldStartsWithTheButtonsUp) {
+    SetCapture(window);
+    send({LDown});
+    keys.EndWindowMessageMode();
+    CKBManager next;
+    next.OnWindowMessage(window, WM_RBUTTONDOWN, 0, Here);
+    next.Refresh();
+    next.Refresh();
+    EXPECT_FALSE(next.IsDown(VK_LBUTTON));
+    EXPECT_TRUE(next.IsDown(VK_RBUTTON));
+    next.EndWindowMessageMode();
+}
+
+TEST_F(MessageModeTest, AWindowlessMessageStartsNoModeAndCountsForNothing) {
+    keys.OnWindowMessage(nullptr, WM_LBUTTONDOWN, 0, Here);
+    EXPECT_FALSE(keys.IsWindowMessageMode());
+    send({RDown}); // the window's first message
+    EXPECT_EQ(keys.WaitingTransitions(), 1);
+    keys.Refresh();
+    EXPECT_FALSE(keys.IsDown(VK_LBUTTON));
+    EXPECT_TRUE(keys.IsDown(VK_RBUTTON));
 }
 
 TEST_F(MessageModeTest, EndingTheModeGivesBackTheCaptureAndTheThreadsState) {

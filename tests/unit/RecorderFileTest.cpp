@@ -9,6 +9,8 @@
 
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <new>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -154,32 +157,115 @@ template <class Child> int inChildProcess(Child child) {
     return endOf(status);
 }
 
+// Records `polls` scripted polls into `path` and closes it. While open the file is the text,
+// then zeros up to the end of the window, and a copy of it as it is then goes to `whileOpen`;
+// after Close the file is the text.
+void recordAndClose(const std::string& path, unsigned long polls, const std::string& whileOpen) {
+    ScriptedHost host;
+    ASSERT_TRUE(host.open(path));
+    for (unsigned long n = 0; n < polls; ++n)
+        ASSERT_TRUE(host.poll(n));
+    const std::string open = contents(path);
+    const std::size_t text = open.find('\0');
+    ASSERT_NE(text, std::string::npos) << "the file grows ahead of the text";
+    EXPECT_LE(open.size() - text, 1u << 20) << "by at most a window";
+    EXPECT_EQ(open.find_first_not_of('\0', text), std::string::npos) << "zeros after the text";
+    std::ofstream(whileOpen, std::ios::binary) << open;
+    ASSERT_TRUE(host.recorder.Close());
+    const std::string closed = contents(path);
+    EXPECT_EQ(closed.size(), text);
+    EXPECT_TRUE(closed == open.substr(0, text)) << "the text after Close as before it";
+}
+
 // Long enough for the file to grow past its first mapped window.
 TEST(RecorderFileTest, AfterCloseTheFileIsTheTextAndBeforeItTheTextAndZeros) {
     constexpr unsigned long kPolls = 40000;
     const ScratchFile closedFile("closed.session"), openFile("open.session");
     const std::string& path = closedFile.path;
     const std::string& whileOpen = openFile.path;
-    {
-        ScriptedHost host;
-        ASSERT_TRUE(host.open(path));
-        for (unsigned long n = 0; n < kPolls; ++n)
-            ASSERT_TRUE(host.poll(n));
-        const std::string open = contents(path);
-        const std::size_t text = open.find('\0');
-        ASSERT_NE(text, std::string::npos) << "the file grows ahead of the text";
-        EXPECT_GT(text, 1u << 20);
-        EXPECT_LE(open.size() - text, 1u << 20) << "by at most a window";
-        EXPECT_EQ(open.find_first_not_of('\0', text), std::string::npos);
-        EXPECT_EQ(open.compare(text - 5, 5, "poll\n"), 0);
-        std::ofstream(whileOpen, std::ios::binary) << open;
-        ASSERT_TRUE(host.recorder.Close());
-        const std::string closed = contents(path);
-        EXPECT_EQ(closed.size(), text);
-        EXPECT_TRUE(closed == open.substr(0, text)) << "the text after Close as before it";
-    }
+    recordAndClose(path, kPolls, whileOpen);
+    const std::string text = contents(path);
+    EXPECT_GT(text.size(), 1u << 20);
+    EXPECT_EQ(text.compare(text.size() - 5, 5, "poll\n"), 0);
     EXPECT_EQ(replayedPolls(whileOpen), kPolls) << "as it was while open";
     EXPECT_EQ(replayedPolls(path), kPolls) << "after Close";
+}
+
+// Opening a file that is longer than the recording will be empties it first: while the
+// recording is open the text is followed by zeros only, so that a recording cut short reads
+// to its end, and after Close the file is the text.
+TEST(RecorderFileTest, OpeningOverALongerFileEmptiesItFirst) {
+    constexpr unsigned long kPolls = 100;
+    const ScratchFile file("over.session"), openFile("over-open.session");
+    const std::string& path = file.path;
+    const std::string& whileOpen = openFile.path;
+    const struct {
+        const char* what;
+        void (*make)(const std::string& path);
+    } earlier[] = {
+        {"a longer recording",
+         [](const std::string& path) {
+             std::atomic<unsigned long> written{0};
+             recordScript(path, written, 40000);
+         }},
+        {"bytes of another kind, longer than a window",
+         [](const std::string& path) {
+             std::ofstream(path, std::ios::binary) << std::string(3 << 20, 'x');
+         }},
+    };
+    for (const auto& old : earlier) {
+        SCOPED_TRACE(old.what);
+        old.make(path);
+        ASSERT_GT(contents(path).size(), 1u << 20);
+        recordAndClose(path, kPolls, whileOpen);
+        EXPECT_EQ(replayedPolls(whileOpen), kPolls) << "as it was while open";
+        EXPECT_EQ(replayedPolls(path), kPolls) << "after Close";
+    }
+}
+
+// The bytes of this process's address space that map the file, from /proc/self/maps.
+unsigned long long mappedBytesOf(const std::string& path) {
+    struct stat file;
+    EXPECT_EQ(stat(path.c_str(), &file), 0);
+    std::ifstream maps("/proc/self/maps");
+    unsigned long long bytes = 0;
+    for (std::string line; std::getline(maps, line);) {
+        // start-end perms offset major:minor inode path
+        std::istringstream fields(line);
+        unsigned long long start = 0, end = 0, inode = 0;
+        unsigned int major = 0, minor = 0;
+        std::string perms, offset;
+        char dash = 0, colon = 0;
+        fields >> std::hex >> start >> dash >> end >> perms >> offset >> major >> colon >> minor >>
+            std::dec >> inode;
+        if (fields && inode == file.st_ino && major == major(file.st_dev) &&
+            minor == minor(file.st_dev))
+            bytes += end - start;
+    }
+    return bytes;
+}
+
+// The text moves on from window to window: the window it leaves is unmapped at once, and
+// Close unmaps the last, so a long recording holds one window of address space.
+TEST(RecorderFileTest, OneWindowIsMappedAtATime) {
+    constexpr unsigned long long kWindow = 1u << 20;
+    const ScratchFile file("windows.session");
+    ScriptedHost host;
+    ASSERT_TRUE(host.open(file.path));
+    unsigned long n = 0;
+    for (unsigned long windows = 0; windows < 4; ++n) {
+        ASSERT_TRUE(host.poll(n));
+        if (n % 1000 != 0)
+            continue;
+        const unsigned long long mapped = mappedBytesOf(file.path);
+        ASSERT_GT(mapped, 0u) << "poll " << n;
+        ASSERT_LE(mapped, kWindow) << "poll " << n;
+        struct stat grown;
+        ASSERT_EQ(stat(file.path.c_str(), &grown), 0);
+        windows = static_cast<unsigned long>(grown.st_size) / kWindow;
+    }
+    ASSERT_TRUE(host.recorder.Close());
+    EXPECT_EQ(mappedBytesOf(file.path), 0u) << "after Close";
 }
 
 // A process that ends without Close at a poll's end: every poll is there.

@@ -3,9 +3,14 @@
 // double-click time and the clock runs while a poll is in progress.
 #include "ReplayHost.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -139,6 +144,104 @@ TEST(RecorderTest, EveryKindOfInputReplays) {
     EXPECT_EQ(host.keys.KeyState()[kCapsLock], 0x01);
 }
 
+// A host feeding its keyboard manager the window's messages: random presses, releases,
+// double-click messages, wheel turns and losses of the input of every button, with the
+// modifier keys changing, the cursor and the window moving, messages older than the poll
+// before them, and polls up to 200 ms apart. The recording replays every transition
+// where and when it happened.
+TEST(RecorderTest, AMessageFedRecordingReplaysToTheSameEvents) {
+    for (const bool extraButtons : {false, true}) {
+        SCOPED_TRACE(extraButtons ? "with the extra buttons" : "without the extra buttons");
+        const std::string path = sessionPath(extraButtons ? "extra.session" : "fed.session");
+        std::vector<Event> live;
+        std::mt19937 random(1219);
+        const auto below = [&](unsigned n) { return static_cast<unsigned>(random() % n); };
+        {
+            zorsim::reset();
+            zorsim::setTickCount(4294960000u); // the messages' times wrap past 2^32
+            RecordingHost host(path, nullptr, extraButtons);
+            const FeedingWindowProcedure feeding(host.keys);
+            const HWND window = host.device.GetWnd();
+            const struct {
+                UINT down, up, doubleClick;
+                WPARAM wParam;
+            } buttons[] = {{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, 0},
+                           {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK, 0},
+                           {WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MBUTTONDBLCLK, 0},
+                           {WM_XBUTTONDOWN, WM_XBUTTONUP, WM_XBUTTONDBLCLK, WPARAM{1} << 16},
+                           {WM_XBUTTONDOWN, WM_XBUTTONUP, WM_XBUTTONDBLCLK, WPARAM{2} << 16}};
+            const BYTE modifiers[] = {VK_SHIFT, VK_CONTROL, VK_MENU};
+            const UINT losses[] = {WM_KILLFOCUS, WM_ACTIVATEAPP, WM_CAPTURECHANGED};
+            DWORD messageTime = GetTickCount();
+            const auto send = [&](UINT msg, WPARAM wParam, LPARAM lParam) {
+                // Never earlier than the message before; up to 40 ms before the tick now.
+                const DWORD now = GetTickCount() - below(40);
+                messageTime = DWORD(now - messageTime) < 0x80000000u ? now : messageTime;
+                zorsim::sendMessage(window, msg, wParam, lParam, messageTime,
+                                    POINT{static_cast<LONG>(below(800)) - 100, 300});
+            };
+            // Each draw in a statement of its own: the order of a call's arguments is the
+            // compiler's, and the session must be the same with every compiler.
+            const auto place = [&] {
+                const LPARAM y = below(500);
+                return static_cast<LPARAM>((y << 16) | below(700));
+            };
+            for (int step = 0; step < 1500; ++step) {
+                zorsim::advanceTicks(below(20));
+                switch (below(10)) {
+                case 0:
+                case 1:
+                case 2: {
+                    const auto& button = buttons[below(extraButtons ? 5 : 3)];
+                    const UINT kinds[] = {button.down, button.up, button.doubleClick};
+                    const LPARAM at = place();
+                    send(kinds[below(3)], button.wParam, at);
+                    break;
+                }
+                case 3: {
+                    const BYTE value = below(2) ? 0x80 : 0;
+                    zorsim::setVirtualKey(modifiers[below(3)], value);
+                    break;
+                }
+                case 4: {
+                    const LONG y = static_cast<LONG>(below(900));
+                    zorsim::setCursorPos(static_cast<LONG>(below(1200)), y);
+                    break;
+                }
+                case 5: {
+                    const LONG top = static_cast<LONG>(below(200));
+                    zorsim::setClientOrigin(window, static_cast<LONG>(below(300)), top);
+                    break;
+                }
+                case 6: {
+                    const LPARAM at = place();
+                    send(WM_MOUSEHWHEEL, WPARAM(below(2) ? 120 : 0xFF88) << 16, at);
+                    break;
+                }
+                case 7:
+                    if (below(4) == 0)
+                        send(losses[below(3)], 0, 12345);
+                    break;
+                default:
+                    zorsim::advanceTicks(below(200));
+                    host.frame();
+                }
+            }
+            EXPECT_TRUE(host.recorder.Close());
+            live = host.sink.events;
+        }
+        const auto count = [&](unsigned code) {
+            return std::count_if(live.begin(), live.end(),
+                                 [code](const Event& e) { return e.code == code; });
+        };
+        EXPECT_GT(count(IM_LBUTTONDBLCLK) + count(IM_RBUTTONDBLCLK), 5);
+        EXPECT_GT(count(IM_DRAGX), 3);
+        EXPECT_EQ(count(IM_XBUTTON1DOWN) > 3, extraButtons);
+        EXPECT_EQ(count(IM_HWHEEL) > 3, extraButtons);
+        EXPECT_EQ(replayedEvents(path, kDoubleClick, extraButtons), live);
+    }
+}
+
 // The keyboard manager's bytes are written as they were, toggle bits included, and replay
 // into the same bytes, not just the same down or up.
 TEST(RecorderTest, KeyBytesReplayAsTheyWere) {
@@ -165,6 +268,125 @@ TEST(RecorderTest, KeyBytesReplayAsTheyWere) {
         for (std::size_t k = 0; k < std::size(keys); ++k)
             EXPECT_EQ(int(replayed[p].vk[keys[k]]), int(polls[p][k]))
                 << "poll " << p + 1 << ", key 0x" << std::hex << int(keys[k]);
+}
+
+// The lines of each poll of a recording, without its header and its "poll" lines, sorted:
+// the order of a poll's lines is the recorder's own.
+std::vector<std::vector<std::string>> linesOfPolls(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::vector<std::string>> polls(1);
+    for (std::string line; std::getline(in, line);) {
+        if (line == "poll") {
+            std::sort(polls.back().begin(), polls.back().end());
+            polls.emplace_back();
+        } else if (line.compare(0, 1, "#") != 0) {
+            polls.back().push_back(line);
+        }
+    }
+    EXPECT_TRUE(polls.back().empty()) << "lines after the last poll";
+    polls.pop_back();
+    return polls;
+}
+
+// One poll: what changes before it and the lines the recorder writes for it.
+struct Change {
+    const char* what;
+    void (*change)();
+    std::vector<std::string> lines; // sorted
+};
+
+// A poll writes what changed since the previous one, and nothing that did not: the first and
+// the last virtual key and scan code, each axis of the cursor, the clock and the wheel.
+TEST(RecorderTest, EachPollWritesWhatChangedAndNothingElse) {
+    const Change polls[] = {
+        {"the first poll: the tick and the cursor",
+         [] { zorsim::setCursorPos(300, 200); },
+         {"cursor 300 200", "tick 5000"}},
+        {"nothing changed, the clock included", [] {}, {}},
+        {"the clock only", [] { zorsim::advanceTicks(16); }, {"wait 16"}},
+        {"the highest virtual key down", [] { zorsim::setVirtualKey(0xFF, 0x80); }, {"down 0xFF"}},
+        {"the highest virtual key still down", [] {}, {}},
+        {"the cursor moved along x", [] { zorsim::setCursorPos(301, 200); }, {"cursor 301 200"}},
+        {"the cursor where it was", [] {}, {}},
+        {"the cursor moved along y", [] { zorsim::setCursorPos(301, 199); }, {"cursor 301 199"}},
+        {"the lowest virtual key and the highest scan code",
+         [] {
+             zorsim::setVirtualKey(0x01, 0x80);
+             zorsim::setScanKey(0xFF, true);
+         },
+         {"down 0x01", "key down 0xFF"}},
+        {"the lowest scan code and a toggle bit of the highest virtual key",
+         [] {
+             zorsim::setScanKey(0x01, true);
+             zorsim::setVirtualKey(0xFF, 0x81);
+         },
+         {"key down 0x01", "vk 0xFF 0x81"}},
+        {"the keys as they were", [] {}, {}},
+        {"a wheel turn", [] { zorsim::turnWheel(120); }, {"wheel 120"}},
+        {"after the wheel turn", [] {}, {}},
+        {"every key up",
+         [] {
+             zorsim::setVirtualKey(0x01, 0);
+             zorsim::setVirtualKey(0xFF, 0);
+             zorsim::setScanKey(0x01, false);
+             zorsim::setScanKey(0xFF, false);
+         },
+         {"key up 0x01", "key up 0xFF", "up 0x01", "up 0xFF"}},
+        {"every key still up", [] {}, {}},
+    };
+    const std::string path = sessionPath("changes.session");
+    {
+        zorsim::reset();
+        zorsim::setTickCount(5000);
+        RecordingHost host(path);
+        for (const Change& poll : polls) {
+            poll.change();
+            host.frame();
+        }
+        EXPECT_TRUE(host.recorder.Close());
+    }
+    const std::vector<std::vector<std::string>> written = linesOfPolls(path);
+    ASSERT_EQ(written.size(), std::size(polls));
+    for (std::size_t p = 0; p < written.size(); ++p)
+        EXPECT_EQ(written[p], polls[p].lines) << "poll " << p + 1 << ": " << polls[p].what;
+}
+
+std::string contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A recording is open from Open until Close ends it, or an Open that fails, which closes it
+// first; after that nothing more is recorded.
+TEST(RecorderTest, IsOpenFromOpenUntilTheRecordingEnds) {
+    const struct {
+        const char* how;
+        bool (*end)(ZORRecorder& recorder, const ZORInputDevice& device);
+    } ends[] = {
+        {"Close", [](ZORRecorder& r, const ZORInputDevice&) { return r.Close(); }},
+        {"an Open without a path",
+         [](ZORRecorder& r, const ZORInputDevice& d) { return !r.Open(nullptr, &d, nullptr); }},
+        {"an Open of a file that cannot be made",
+         [](ZORRecorder& r, const ZORInputDevice& d) {
+             return !r.Open("/no-such-directory/x.session", &d, nullptr);
+         }},
+    };
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.how);
+        const std::string path = sessionPath("ended.session");
+        {
+            zorsim::reset();
+            RecordingHost host(path);
+            EXPECT_TRUE(host.recorder.IsOpen());
+            host.frame();
+            host.frame();
+            EXPECT_TRUE(end.end(host.recorder, host.device));
+            EXPECT_FALSE(host.recorder.IsOpen());
+            EXPECT_FALSE(host.recorder.Record()) << "nothing open";
+            EXPECT_EQ(contents(path).find('\0'), std::string::npos) << "the file cut to the text";
+        }
+        EXPECT_EQ(sessionPolls(path).size(), 2u);
+    }
 }
 
 TEST(RecorderTest, FailuresAreReported) {

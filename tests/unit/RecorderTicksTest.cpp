@@ -93,6 +93,51 @@ TEST(RecorderTicksTest, EachPollIsWrittenWithTheTickThatDecidesAsTheModuleDid) {
     EXPECT_EQ(replayedEvents(path, kDoubleClick), live);
 }
 
+// A release timed by the tick count after releases a message-fed manager's transitions
+// brought, which are timed by their messages: the recording times it against theirs. Here the
+// module reads 499 ms after the last transition's release, a double click, and the clock
+// has run on to 500 ms when the release is delivered.
+TEST(RecorderTicksTest, ATickTimedReleaseIsTimedAgainstTheTransitionsBeforeIt) {
+    const std::string path = sessionPath("after-messages.session");
+    std::vector<Event> live;
+    {
+        zorsim::reset();
+        zorsim::setDoubleClickTime(kDoubleClick);
+        zorsim::resetReleaseClocks();
+        RecordingHost host(path);
+        const HWND window = host.device.GetWnd();
+        const auto frameAt = [&](DWORD tick) {
+            zorsim::setTickCount(tick);
+            host.frame();
+        };
+        {
+            const FeedingWindowProcedure feeding(host.keys);
+            frameAt(1000);
+            const struct {
+                UINT msg;
+                DWORD time;
+            } clicks[] = {{WM_LBUTTONDOWN, 1010},
+                          {WM_LBUTTONUP, 1020},
+                          {WM_LBUTTONDOWN, 1200},
+                          {WM_LBUTTONUP, 1300}};
+            for (const auto& click : clicks)
+                zorsim::sendMessage(window, click.msg, 0, 0, click.time, POINT{0, 0});
+            frameAt(1400);
+        } // the mode ends: the thread's state drives the buttons again
+        zorsim::setVirtualKey(VK_LBUTTON, 0x80);
+        frameAt(1500);
+        zorsim::setVirtualKey(VK_LBUTTON, 0);
+        zorsim::advanceTicksOnRead(1, 2);
+        frameAt(1798);
+        EXPECT_TRUE(host.recorder.Close());
+        live = host.sink.events;
+    }
+    ASSERT_EQ(live.size(), 8u);
+    EXPECT_EQ(live[4].code, IM_LBUTTONDBLCLK) << "the second transition's release, 280 ms after";
+    EXPECT_EQ(live.back().code, IM_LBUTTONDBLCLK);
+    EXPECT_EQ(replayedEvents(path, kDoubleClick), live);
+}
+
 // A host's sink that turns a shift-left press into a press of both buttons: it sets the right
 // button in the keyboard manager's array while the left press is delivered, so the module
 // sends the right press in the same poll, and takes it out again while that press is

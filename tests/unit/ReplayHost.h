@@ -44,8 +44,11 @@ struct RecordingHost {
     ZORRecorder recorder;
     ZORInputDevice device;
 
-    explicit RecordingHost(const std::string& path, ZORInputSink* own = nullptr)
+    explicit RecordingHost(const std::string& path, ZORInputSink* own = nullptr,
+                           bool extraButtons = false)
         : recorder(own ? own : &sink) {
+        if (extraButtons)
+            keys.SetExtraButtons(true);
         ZORInputInit init = hostInit(zorsim::createWindow(), recorder.Sink(), &keys);
         EXPECT_EQ(device.Init(&init), 0);
         EXPECT_TRUE(recorder.Open(path.c_str(), &device, &keys)) << recorder.Error();
@@ -76,13 +79,33 @@ inline std::vector<zorreplay::SessionState> sessionPolls(const std::string& path
     return polls;
 }
 
-// What the host's sink receives when the session is replayed into a fresh device.
-inline std::vector<Event> replayedEvents(const std::string& path, UINT doubleClickTime) {
+// Has the simulated window's messages go to a keyboard manager, as a host's window procedure
+// gives them, until the end of the scope.
+struct FeedingWindowProcedure {
+    explicit FeedingWindowProcedure(CKBManager& keys) : keys(keys) {
+        zorsim::setWindowProcedure([&keys](HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
+            keys.OnWindowMessage(w, msg, wParam, lParam);
+        });
+    }
+    ~FeedingWindowProcedure() {
+        zorsim::setWindowProcedure(nullptr);
+        keys.EndWindowMessageMode();
+    }
+    CKBManager& keys;
+};
+
+// What the host's sink receives when the session is replayed into a fresh device, whose
+// keyboard manager is fed the session's window messages (and asked for the extra buttons).
+inline std::vector<Event> replayedEvents(const std::string& path, UINT doubleClickTime,
+                                         bool extraButtons = false) {
     zorreplay::Session session;
     EXPECT_TRUE(session.open(path, doubleClickTime))
         << (session.problems().empty() ? "" : session.problems()[0].text());
     ReplayHost host;
     EXPECT_TRUE(host.init(session.window()));
+    const FeedingWindowProcedure feeding(host.keys);
+    if (extraButtons)
+        host.keys.SetExtraButtons(true);
     EXPECT_TRUE(session.run(host.device));
     return host.sink.events;
 }

@@ -88,7 +88,8 @@ TEST(ReplayTest, AFileChangedDuringTheReplayStopsItWithTheLine) {
     ASSERT_EQ(session.problems().size(), 1u);
     EXPECT_EQ(session.problems()[0].line, 4u);
     EXPECT_EQ(session.problems()[0].text(),
-              path + ":4: expected a command (cursor, down, up, vk, key, wheel, wait, tick, poll), "
+              path + ":4: expected a command (cursor, down, up, vk, key, wheel, wait, tick, poll, "
+                     "press, release, hwheel, lose, endmode), "
                      "got 'jump' (the file changed during the replay)");
 }
 

@@ -118,6 +118,18 @@ void sync(Host& host, Args&) {
          host.device.IsFullEndDoubleButtonDown());
 }
 
+// Where the system has the pointer now, which the next poll reads: "cursor <x> <y>".
+void cursor(Host&, Args&) {
+    POINT at = {0, 0};
+    ::GetCursorPos(&at);
+    emit("cursor %ld %ld", static_cast<long>(at.x), static_cast<long>(at.y));
+}
+
+// How many transitions the message-fed mode could not keep: "dropped <count>".
+void dropped(Host& host, Args&) {
+    emit("dropped %lu", host.keys.DroppedTransitions());
+}
+
 void steal(Host& host, Args&) {
     if (!host.other) {
         const RECT area = {620, 460, 820, 610};
@@ -229,6 +241,8 @@ constexpr Command kCommands[] = {
     {"isdown", isDown},
     {"poll", pollKeyboard},
     {"sync", sync},
+    {"cursor", cursor},
+    {"dropped", dropped},
     {"steal", steal},
     {"back", back},
     {"mousemode", mouseMode},

@@ -6,7 +6,22 @@ namespace winhost {
 
 void PrintingSink::OnInputMessage(unsigned int code, int value, unsigned int modifiers) {
     emit("event %u %d %u", code, value, modifiers);
+    sent = true;
 }
+
+namespace {
+
+// Marks the end of a poll that delivered something or that messages came before: every event
+// between two marks is that poll's, every message before a mark reached the window before it.
+void markPoll(Host& host) {
+    if (!host.options.pollMarks || !(host.sink.sent || host.traced))
+        return;
+    emit("polled");
+    host.sink.sent = false;
+    host.traced = false;
+}
+
+} // namespace
 
 void pollDevice(Host& host) {
     if (host.paused)
@@ -17,6 +32,7 @@ void pollDevice(Host& host) {
     host.lastGain = gain;
     host.device.DealMouse();
     host.recorder.Record();
+    markPoll(host);
 }
 
 } // namespace winhost

@@ -17,7 +17,9 @@ struct Options {
     int height = 300;
     int precision = 0;
     int messages = 0;             // 1: the window's messages feed the keyboard manager
+    int extraButtons = 0;         // 1: the manager reports the X buttons and horizontal wheel
     int pollMs = 5;               // time between polls
+    int pollMarks = 0;            // 1: "polled" after a poll that sent events or saw messages
     int timeoutSeconds = 120;     // the host ends itself after this long
     const char* record = nullptr; // session file to record the polls into, if any
 };
@@ -26,6 +28,8 @@ struct Options {
 class PrintingSink : public ZORInputSink {
 public:
     void OnInputMessage(unsigned int code, int value, unsigned int modifiers) override;
+
+    bool sent = false; // an event was printed since the last poll mark
 };
 
 struct Host {
@@ -37,6 +41,7 @@ struct Host {
     ZORInputDevice device;
     ZORRecorder recorder{&sink};
     bool paused = false; // no polling while set
+    bool traced = false; // a message was traced since the last poll mark
     int lastGain = 1;    // last GainKeyBoardState result reported; 1 before the first poll
 };
 

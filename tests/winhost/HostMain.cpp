@@ -1,13 +1,18 @@
 // zor_testhost: a window with the input module attached, driven from stdin, reporting on
 // stdout. Usage:
 //   zor_testhost [--title T] [--x X] [--y Y] [--width W] [--height H] [--precision N]
-//                [--messages 0|1] [--poll-ms MS] [--timeout SECONDS] [--record SESSION-FILE]
+//                [--messages 0|1] [--extra-buttons 0|1] [--poll-ms MS] [--poll-marks 0|1]
+//                [--timeout SECONDS] [--record SESSION-FILE]
 // Prints "lifecycle ok", then "ready <hwnd> <client x y width height> <pointer bits>
 // <foreground> <double-click time>" once the device is initialised, then "event <code> <value>
-// <modifiers>" for every event, "msg <name> <wParam> <lParam>" for the button, focus and
-// capture messages of its window (MessageTrace.h) and one reply per command (see Commands.cpp).
+// <modifiers>" for every event, "msg <name> <wParam> <lParam> <time>" for the button, horizontal
+// wheel, focus and capture messages of its window (MessageTrace.h) and one reply per command
+// (see Commands.cpp).
 // With --messages 1 the window procedure feeds every message of the window to the keyboard
-// manager; --poll-ms sets the time between polls (5 ms by default).
+// manager; --extra-buttons 1 asks the manager for the X buttons and the horizontal wheel
+// (SetExtraButtons) before the window exists; --poll-ms sets the time between polls (5 ms by
+// default); --poll-marks 1 prints "polled" after each poll that sent an event or followed a
+// traced message, so that the driver sees which poll delivered what.
 //
 // It keeps to the Windows API and the C library, so that it builds with every toolchain of
 // the module, the MSVC-ABI one included, which links no C++ runtime.
@@ -40,7 +45,9 @@ constexpr IntOption kIntOptions[] = {
     {"--height", &Options::height, 1, 32767},
     {"--precision", &Options::precision, INT_MIN, INT_MAX},
     {"--messages", &Options::messages, 0, 1},
+    {"--extra-buttons", &Options::extraButtons, 0, 1},
     {"--poll-ms", &Options::pollMs, 1, 1000},
+    {"--poll-marks", &Options::pollMarks, 0, 1},
     {"--timeout", &Options::timeoutSeconds, 0, 86400},
 };
 
@@ -150,6 +157,8 @@ const char* setUp(Host& host, HINSTANCE instance) {
     const RECT area = {options.x, options.y, options.x + options.width, options.y + options.height};
     if (!registerWindowClass(instance))
         return "window-class";
+    if (options.extraButtons && !host.keys.SetExtraButtons(true))
+        return "extra-buttons";
     host.main = createHostWindow(instance, options.title, area, &host);
     if (!host.main)
         return "window";

@@ -1,13 +1,14 @@
-// What the host's main window receives of the mouse buttons, the focus, the activation and
-// the mouse capture, printed as it arrives, so that the driver sees which window a release
-// reached and when the focus went.
+// What the host's main window receives of the mouse buttons, the horizontal wheel, the focus,
+// the activation and the mouse capture, printed as it arrives, so that the driver sees which
+// window a release reached, when the focus went and which poll came after a message.
 #pragma once
 
 #include <windows.h>
 
 namespace winhost {
 
-// Prints "msg <name> <wParam> <lParam>" (both in hexadecimal) for the messages traced.
-void traceMessage(UINT message, WPARAM wParam, LPARAM lParam);
+// Prints "msg <name> <wParam> <lParam> <time>" (wParam and lParam in hexadecimal, the time
+// GetMessageTime's) for the messages traced; true for those.
+bool traceMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
 } // namespace winhost

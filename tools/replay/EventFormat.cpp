@@ -62,7 +62,7 @@ Position unpackPosition(int value) {
 }
 
 bool carriesPosition(unsigned int code) {
-    return code != IM_DRAGX && code != IM_DRAGY && code != IM_WHEEL;
+    return code != IM_DRAGX && code != IM_DRAGY && code != IM_WHEEL && code != IM_HWHEEL;
 }
 
 void appendEventText(std::string& out, std::uint32_t tick, const SinkEvent& event) {
@@ -93,7 +93,8 @@ void appendEventJson(std::string& out, const PollReport& report, const SinkEvent
         const Position p = unpackPosition(event.value);
         appendf(out, ",\"x\":%d,\"y\":%d", p.x, p.y);
     } else {
-        appendf(out, event.code == IM_WHEEL ? ",\"wheel\":%d" : ",\"delta\":%d", event.value);
+        const bool wheel = event.code == IM_WHEEL || event.code == IM_HWHEEL;
+        appendf(out, wheel ? ",\"wheel\":%d" : ",\"delta\":%d", event.value);
     }
     appendJsonModifiers(out, event.modifiers);
     out += "}";

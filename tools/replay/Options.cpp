@@ -14,11 +14,14 @@ const char* const kUsage =
     "\n"
     "  --precision N      movement threshold in pixels for IM_MOUSEMOVE (default 0)\n"
     "  --double-click MS  double-click time in milliseconds (default 500)\n"
+    "  --extra-buttons    report X1, X2 and the horizontal wheel of the window's messages, as\n"
+    "                     a host that asked its keyboard manager for them (SetExtraButtons)\n"
     "  --json             print JSON Lines, one object per event or key change\n"
     "  --svg FILE         also draw the session as an SVG timeline into FILE\n"
     "  --help             show this help\n"
     "\n"
-    "The session format is described in docs/session-format.md.\n"
+    "The session format is described in the package, in\n"
+    "share/doc/ZORDll/docs/session-format.md.\n"
     "Exit status: 0 replayed, 1 the session is malformed, has no poll, or cannot be read or\n"
     "written, 2 the command line is wrong.\n";
 
@@ -53,8 +56,10 @@ std::string integer(std::string_view name, std::string_view text, std::int64_t m
 std::string option(std::string_view arg, Arguments& args, Options& options) {
     const std::size_t equals = arg.find('=');
     const std::string_view name = arg.substr(0, equals);
-    if (equals == std::string_view::npos && (name == "--help" || name == "--json")) {
-        (name == "--help" ? options.help : options.json) = true;
+    if (equals == std::string_view::npos &&
+        (name == "--help" || name == "--json" || name == "--extra-buttons")) {
+        (name == "--help" ? options.help : name == "--json" ? options.json : options.extraButtons) =
+            true;
         return {};
     }
     if (name != "--precision" && name != "--double-click" && name != "--svg")

@@ -10,6 +10,7 @@ namespace zorreplay {
 struct Options {
     int precision = 0;
     unsigned int doubleClickTime = 500;
+    bool extraButtons = false;
     bool json = false;
     bool help = false;
     std::string svg; // empty: no timeline

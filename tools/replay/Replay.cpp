@@ -14,8 +14,14 @@ bool isDown(char byte) {
 
 } // namespace
 
-Replayer::Replayer(Session& session, int precision, std::vector<PollObserver*> observers)
+Replayer::Replayer(Session& session, int precision, bool extraButtons,
+                   std::vector<PollObserver*> observers)
     : m_session(session), m_observers(std::move(observers)) {
+    zorsim::setWindowProcedure([this](HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+        m_kbManager.OnWindowMessage(window, msg, wParam, lParam);
+    });
+    if (extraButtons)
+        m_kbManager.SetExtraButtons(true);
     ZORInputInit init;
     init.hWnd = session.window();
     init.hInstance = zorsim::instance();
@@ -26,6 +32,12 @@ Replayer::Replayer(Session& session, int precision, std::vector<PollObserver*> o
     init.nMousePrecision = precision;
     m_ready = m_device.Init(&init) == 0;
     m_keyChanges.reserve(256);
+}
+
+// The manager's place in the message-fed mode is TalUtil's, for the whole process.
+Replayer::~Replayer() {
+    zorsim::setWindowProcedure(nullptr);
+    m_kbManager.EndWindowMessageMode();
 }
 
 bool Replayer::step() {

@@ -55,8 +55,12 @@ public:
 // to every observer.
 class Replayer final {
 public:
-    // Initialises the device on the session's desktop: call after the session is open.
-    Replayer(zorreplay::Session& session, int precision, std::vector<PollObserver*> observers);
+    // Initialises the device on the session's desktop: call after the session is open. The
+    // window's messages the session holds go to the keyboard manager, as a host's window
+    // procedure gives them; `extraButtons` asks it for X1, X2 and the horizontal wheel.
+    Replayer(zorreplay::Session& session, int precision, bool extraButtons,
+             std::vector<PollObserver*> observers);
+    ~Replayer();
     // False when the device could not be initialised.
     bool ready() const { return m_ready; }
     // One poll; false at the end of the session or on a problem.

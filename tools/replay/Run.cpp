@@ -50,7 +50,7 @@ int replay(Session& session, const Options& options, const SessionSummary& summa
                                                options.doubleClickTime});
         observers.push_back(&*timeline);
     }
-    Replayer replayer(session, options.precision, observers);
+    Replayer replayer(session, options.precision, options.extraButtons, observers);
     if (!replayer.ready())
         return fail(err, "zorreplay: the input device could not be initialised");
     while (replayer.step()) {

@@ -1,8 +1,11 @@
 // zorrecord: records the input the module reads in a window of its own into a session file,
 // for zorreplay and the replay library. Windows only; the Win32 API and the C library only.
-//   zorrecord [--precision N] [--seconds S] SESSION-FILE
-// Records until the window is closed, Esc is pressed in it or S seconds have passed, then
-// prints how many polls and events it saw. Exit status: 0 recorded, 1 the recording or the
+//   zorrecord [--precision N] [--seconds S] [--polled | --extra-buttons] SESSION-FILE
+//   zorrecord --help
+// Its keyboard manager is fed the window's messages, so that the recording holds every press
+// and release, also those between two polls (--polled: the thread's key state alone, as a
+// host that does not feed it). Records until the window is closed, Esc is pressed in it or S
+// seconds have passed, then prints how many polls and events it saw. Exit status: 0 recorded, 1 the recording or the
 // window failed, 2 the command line is wrong.
 #include <TalUtil/KBManager.h>
 #include <ZORDll/ZORInput.h>
@@ -16,7 +19,30 @@
 
 namespace {
 
-const char kUsage[] = "usage: zorrecord [--precision N] [--seconds S] SESSION-FILE\n";
+const char kUsage[] =
+    "usage: zorrecord [--precision N] [--seconds S] [--polled | --extra-buttons] SESSION-FILE\n";
+const char kHelp[] =
+    "Usage: zorrecord [--precision N] [--seconds S] [--polled | --extra-buttons] SESSION-FILE\n"
+    "Opens a window with the input module attached and records every poll's input into\n"
+    "SESSION-FILE, in the session format, until the window is closed, Esc is pressed in it\n"
+    "or S seconds have passed; then prints how many polls and events it saw and the\n"
+    "zorreplay command that replays the file.\n"
+    "\n"
+    "  --precision N  movement threshold in pixels the device is set up with (default 0)\n"
+    "  --seconds S    stop after S seconds, at most 86400 (0, the default: when the window\n"
+    "                 is closed)\n"
+    "  --polled       do not feed the keyboard manager the window's messages: the buttons\n"
+    "                 are the thread's state at each poll, and a click between two polls is\n"
+    "                 not seen (by default every press and release is recorded, where and\n"
+    "                 when the window received it)\n"
+    "  --extra-buttons  also record X1, X2 and the horizontal wheel\n"
+    "  --help         show this help\n"
+    "\n"
+    "The session format is described in the package, in\n"
+    "share/doc/ZORDll/docs/session-format.md; zorreplay, in the Linux package, replays\n"
+    "the file.\n"
+    "Exit status: 0 recorded, 1 the recording or the window failed, 2 the command line is\n"
+    "wrong.\n";
 constexpr DWORD kPollMs = 5;    // the frame loop's period
 constexpr DWORD kTitleMs = 250; // how often the window's title shows the counts
 
@@ -24,7 +50,13 @@ struct Options {
     int precision = 0;
     long seconds = 0; // 0: until the window is closed
     const char* path = nullptr;
+    bool help = false;
+    bool polled = false;
+    bool extraButtons = false;
 };
+
+// The keyboard manager the window procedure feeds, unless --polled.
+CKBManager* g_fed = nullptr;
 
 bool parseNumber(const char* text, long min, long max, long& out) {
     char* end = nullptr;
@@ -47,16 +79,24 @@ bool parseOptions(int argc, char** argv, Options& options) {
             else
                 options.seconds = value;
             ++i;
+        } else if (!strcmp(argv[i], "--help")) {
+            options.help = true;
+        } else if (!strcmp(argv[i], "--polled") && !options.extraButtons) {
+            options.polled = true;
+        } else if (!strcmp(argv[i], "--extra-buttons") && !options.polled) {
+            options.extraButtons = true;
         } else if (argv[i][0] != '-' && !options.path) {
             options.path = argv[i];
         } else {
             return false;
         }
     }
-    return options.path != nullptr;
+    return options.help || options.path != nullptr;
 }
 
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (g_fed)
+        g_fed->OnWindowMessage(window, message, wParam, lParam);
     if (message == WM_KEYDOWN && wParam == VK_ESCAPE) {
         ::DestroyWindow(window);
         return 0;
@@ -172,8 +212,8 @@ void printShellWord(const char* word) {
 // file's Linux path, so that it can be pasted into a shell; on Windows it says to copy it.
 void printReplayHint(const Options& options) {
     char* unixPath = wineUnixPath(options.path);
-    printf("Replay with: zorreplay --precision %d --double-click %u ", options.precision,
-           ::GetDoubleClickTime());
+    printf("Replay with: zorreplay --precision %d --double-click %u %s", options.precision,
+           ::GetDoubleClickTime(), options.extraButtons ? "--extra-buttons " : "");
     printShellWord(unixPath ? unixPath : options.path);
     putchar('\n');
     if (unixPath)
@@ -203,9 +243,17 @@ int main(int argc, char** argv) {
         fputs(kUsage, stderr);
         return 2;
     }
+    if (options.help) {
+        fputs(kHelp, stdout);
+        return 0;
+    }
     const HINSTANCE instance = ::GetModuleHandleA(nullptr);
-    const HWND window = openWindow(instance);
     CKBManager keys;
+    if (options.extraButtons)
+        keys.SetExtraButtons(true);
+    if (!options.polled)
+        g_fed = &keys;
+    const HWND window = openWindow(instance);
     ZORRecorder recorder;
     ZORInputDevice input;
     if (!window || !startInput(input, recorder, keys, window, instance, options.precision)) {

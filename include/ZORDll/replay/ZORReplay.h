@@ -18,6 +18,15 @@
 /// open resets the simulated desktop (zorsim::reset), so the device is initialised after it,
 /// and only one session runs at a time. Nothing here exits or throws: every problem is a value
 /// with the file and the line.
+///
+/// A session recorded with a keyboard manager in the message-fed mode holds the window's
+/// messages (press, release, hwheel and lose lines). They go to the simulated window's
+/// procedure, with their own time and position (zorsim::sendMessage), so set one after open
+/// that does what the host's window procedure does:
+///
+///     zorsim::setWindowProcedure([&](HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+///         myKeys.OnWindowMessage(w, msg, wp, lp);
+///     });
 #pragma once
 
 #include <ZORDll/ZORInput.h>
@@ -116,7 +125,8 @@ public:
 
     /// \brief Moves to the next poll and sets the simulated desktop (cursor, virtual keys,
     /// scan codes, wheel, tick count) to its input; the host then polls its device as its
-    /// frame does.
+    /// frame does. The window's messages before the poll are sent to the window procedure on
+    /// the way, in the order of the file.
     /// \return false at the end of the session or on a problem (the file changed since open).
     bool next();
     /// \brief next(), then the usual frame: device.GainKeyBoardState() and device.DealMouse().
@@ -153,6 +163,8 @@ public:
 
 private:
     void addProblem(std::uint64_t line, const std::string& message);
+    void setVirtualKeys(const std::array<std::uint8_t, 256>& vk);
+    void deliver(const Command& message, const SessionState& state);
     void setDesktop();
 
     std::string m_path;

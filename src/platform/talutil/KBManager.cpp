@@ -15,6 +15,13 @@ static_assert(std::is_trivially_copyable<CKBManager>::value &&
                   std::is_trivially_destructible<CKBManager>::value,
               "copied and destroyed without a call into TalUtil");
 
+// A transition is four 32-bit fields and four bytes, with no padding for a host's packing to
+// take away.
+static_assert(sizeof(CKBTransition) == 20 && offsetof(CKBTransition, time) == 8 &&
+                  offsetof(CKBTransition, hwheel) == 12 && offsetof(CKBTransition, buttons) == 16 &&
+                  offsetof(CKBTransition, modifiers) == 19,
+              "CKBTransition's layout");
+
 namespace {
 
 struct KeyBit {
@@ -67,11 +74,20 @@ talutil::Feed* ownFeed(const void* manager) {
     return feed ? feed : talutil::claimFeed(manager);
 }
 
+// A place taken before the mode started, for settings that are now all off, is given back.
+void freeIfUnused(talutil::Feed& feed) {
+    if (!feed.window && !feed.extraButtons && !feed.observer)
+        talutil::endFeed(feed, false);
+}
+
 } // namespace
 
+// A place left by a manager that was destroyed at this address is freed without a word to its
+// observer, which may be gone with it.
 CKBManager::CKBManager() {
     std::memset(m_KeyState, 0, sizeof m_KeyState);
-    EndWindowMessageMode();
+    if (talutil::Feed* feed = talutil::findFeed(this))
+        talutil::endFeed(*feed, false);
 }
 
 void CKBManager::Refresh() {
@@ -103,7 +119,7 @@ bool CKBManager::IsWindowMessageMode() const {
 
 void CKBManager::EndWindowMessageMode() {
     if (talutil::Feed* feed = talutil::findFeed(this))
-        talutil::endFeed(*feed);
+        talutil::endFeed(*feed, true);
 }
 
 int CKBManager::WaitingTransitions() const {
@@ -138,9 +154,11 @@ unsigned long CKBManager::DroppedTransitions() const {
 
 bool CKBManager::SetExtraButtons(bool report) {
     talutil::Feed* feed = report ? ownFeed(this) : talutil::findFeed(this);
-    if (feed)
-        feed->extraButtons = report;
-    return feed || !report;
+    if (!feed)
+        return !report;
+    feed->extraButtons = report;
+    freeIfUnused(*feed);
+    return true;
 }
 
 bool CKBManager::ExtraButtons() const {
@@ -148,11 +166,12 @@ bool CKBManager::ExtraButtons() const {
     return feed && feed->extraButtons;
 }
 
-bool CKBManager::ObserveTransitions(CKBTransitionObserver observer, void* context) {
+bool CKBManager::ObserveTransitions(CKBTransitionObserver observer, void* context) const {
     talutil::Feed* feed = observer ? ownFeed(this) : talutil::findFeed(this);
-    if (feed) {
-        feed->observer = observer;
-        feed->observerContext = observer ? context : nullptr;
-    }
-    return feed || !observer;
+    if (!feed)
+        return !observer;
+    feed->observer = observer;
+    feed->observerContext = observer ? context : nullptr;
+    freeIfUnused(*feed);
+    return true;
 }

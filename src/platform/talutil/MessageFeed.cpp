@@ -131,11 +131,13 @@ void release(Feed& feed, unsigned char buttons, POINT at) {
         releaseCapture(feed);
 }
 
-// WM_MOUSEHWHEEL: the turn in the high word of wParam, the position in screen coordinates.
-void turnHorizontally(Feed& feed, WPARAM wParam, LPARAM lParam) {
+// WM_MOUSEHWHEEL: the turn in the high word of wParam, at the message's place. Windows puts
+// that place in lParam, in screen coordinates, but Wine puts client coordinates there, so it
+// is taken from GetMessagePos, which both give in screen coordinates.
+void turnHorizontally(Feed& feed, WPARAM wParam) {
     const int turn = signedWord(wParam, 16);
     if (feed.extraButtons && turn != 0)
-        pushTransition(feed, feed.buttons, pointOf(static_cast<std::uintptr_t>(lParam)), turn);
+        pushTransition(feed, feed.buttons, messagePos(), turn);
 }
 
 // Focus, activation or the capture gone: the window may not see the releases any more, so
@@ -203,7 +205,9 @@ Feed* claimFeed(const void* manager) {
     return nullptr;
 }
 
-void endFeed(Feed& feed) {
+void endFeed(Feed& feed, bool tellObserver) {
+    if (tellObserver && feed.observer && feed.window)
+        feed.observer(feed.observerContext, nullptr);
     // The capture goes first, while the place is still the manager's: the WM_CAPTURECHANGED
     // it sends then finds the feed with no button down, and does not start the mode again.
     feed.buttons = 0;
@@ -225,11 +229,11 @@ void feedMessage(Feed& feed, UINT msg, WPARAM wParam, LPARAM lParam) {
         return entry->down ? press(feed, buttons, at) : release(feed, buttons, at);
     }
     if (msg == WM_MOUSEHWHEEL)
-        turnHorizontally(feed, wParam, lParam);
+        turnHorizontally(feed, wParam);
     else if (losesInput(feed, msg, wParam, lParam))
         release(feed, feed.buttons, messagePos());
     else if (msg == WM_NCDESTROY)
-        endFeed(feed);
+        endFeed(feed, true);
 }
 
 } // namespace talutil

@@ -8,5 +8,5 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/tour.svg ${PIC
                 RESULT_VARIABLE differs)
 if(differs)
   message(FATAL_ERROR "${PICTURE} is out of date; regenerate it with\n"
-                      "  zorreplay --svg docs/tour.svg tools/replay/examples/tour.session")
+                      "  zorreplay --svg docs/tour.svg examples/tour.session")
 endif()

@@ -44,6 +44,17 @@ Command time(Verb verb, std::uint32_t ms) {
     c.ms = ms;
     return c;
 }
+// A window message's line: its button (press, release), wheel turn (hwheel), place and time.
+Command message(Verb verb, std::uint8_t button, std::int32_t turn, std::int32_t x, std::int32_t y,
+                std::uint32_t time) {
+    Command c = make(verb);
+    c.button = button;
+    c.wheel = turn;
+    c.x = x;
+    c.y = y;
+    c.ms = time;
+    return c;
+}
 Command poll(std::uint32_t count, std::uint32_t every = 0) {
     Command c = make(Verb::Poll);
     c.count = count;
@@ -82,6 +93,12 @@ TEST(LineParserTest, ReadsEveryCommand) {
         {"poll\r", poll(1)},
         {"poll 5 # five in a row", poll(5)},
         {"poll 2147483647 every 16", poll(INT32_MAX, 16)},
+        {"press lbutton 100 200 4294967295", message(Verb::Press, 0x01, 0, 100, 200, UINT32_MAX)},
+        {"release XButton2 -2147483648 0x10 0", message(Verb::Release, 0x10, 0, INT32_MIN, 16, 0)},
+        {"press mbutton 1 2 3 # a middle press", message(Verb::Press, 0x04, 0, 1, 2, 3)},
+        {"hwheel -120 -32768 32767 16", message(Verb::HWheel, 0, -120, -32768, 32767, 16)},
+        {"lose 300 200 1000", message(Verb::Lose, 0, 0, 300, 200, 1000)},
+        {"endmode", make(Verb::EndMode)},
     };
     for (const GoodLine& c : cases) {
         SCOPED_TRACE(c.text);
@@ -113,13 +130,15 @@ const std::string kInteger32 = "an integer from -2147483648 to 2147483647";
 const std::string kVk = "expected a virtual key (a name such as lbutton or shift, or 0x01 to 0xFF)";
 const std::string kScan = "expected a scan code (a name such as a or lshift, or 0x01 to 0xFF)";
 const std::string kMs = "expected an integer from 0 to 4294967295 for ";
+const std::string kInteger16 = "an integer from -32768 to 32767";
+const std::string kCommand = "expected a command (cursor, down, up, vk, key, wheel, wait, tick, "
+                             "poll, press, release, hwheel, lose, endmode)";
+const std::string kButton = "expected a button (lbutton, rbutton, mbutton, xbutton1 or xbutton2)";
 
 TEST(LineParserTest, RefusesEachMalformedFormWithItsLine) {
     const BadSession cases[] = {
-        {"poll\njump 3\n",
-         "2: expected a command (cursor, down, up, vk, key, wheel, wait, tick, poll), got 'jump'"},
-        {"Cursor 1 2", "1: expected a command (cursor, down, up, vk, key, wheel, wait, tick, "
-                       "poll), got 'Cursor'"},
+        {"poll\njump 3\n", "2: " + kCommand + ", got 'jump'"},
+        {"Cursor 1 2", "1: " + kCommand + ", got 'Cursor'"},
         {"# header\n\ncursor 10\n", "3: expected cursor X Y"},
         {"cursor 10 abc", "1: expected " + kInteger32 + " for Y, got 'abc'"},
         {"cursor 2147483648 0", "1: expected " + kInteger32 + " for X, got '2147483648'"},
@@ -152,6 +171,18 @@ TEST(LineParserTest, RefusesEachMalformedFormWithItsLine) {
         {"poll 2 every", "1: expected poll COUNT every MS"},
         {"poll 2 each 5", "1: expected 'every MS' or the end of the line, got 'each'"},
         {"poll 2 every 5 6", "1: expected the end of the line, got '6'"},
+        {"press", "1: expected press BUTTON X Y TIME"},
+        {"press shift 1 2 3", "1: " + kButton + ", got 'shift'"},
+        {"release lbutton 1 2", "1: expected release BUTTON X Y TIME"},
+        {"release lbutton 1 2 -3", "1: " + kMs + "TIME, got '-3'"},
+        {"press xbutton1 2147483648 0 0", "1: expected " + kInteger32 + " for X, got '2147483648'"},
+        {"press mbutton 1 2 3 4", "1: expected the end of the line, got '4'"},
+        {"hwheel 120 1", "1: expected hwheel DELTA X Y TIME"},
+        {"hwheel 32768 0 0 0", "1: expected " + kInteger16 + " for DELTA, got '32768'"},
+        {"hwheel -120 -32769 0 0", "1: expected " + kInteger16 + " for X, got '-32769'"},
+        {"lose 0 40000 0", "1: expected " + kInteger16 + " for Y, got '40000'"},
+        {"lose", "1: expected lose X Y TIME"},
+        {"endmode now", "1: expected the end of the line, got 'now'"},
         {"poll\n" + std::string(kMaxLineLength + 1, ' ') + "\npoll",
          "2: expected a line of at most 4096 characters"},
     };
@@ -178,8 +209,8 @@ TEST(LineParserTest, LongestLineIsAcceptedWithEitherEnding) {
     const std::string padded = "poll" + std::string(kMaxLineLength - 4, ' ');
     const std::string tooLong = padded + " ";
     const std::string kTooLong = "expected a line of at most 4096 characters";
-    const std::string kJump =
-        "expected a command (cursor, down, up, vk, key, wheel, wait, tick, poll), got 'jump'";
+    const std::string kJump = "expected a command (cursor, down, up, vk, key, wheel, wait, tick, "
+                              "poll, press, release, hwheel, lose, endmode), got 'jump'";
     const struct {
         std::string session;
         std::vector<std::string> errors;

@@ -92,7 +92,8 @@ TEST(SessionWalkTest, EachPollReadsTheStateSoFar) {
         {"the walk stops at the first malformed line",
          "poll\npoll 1 every 5\nbogus\npoll\n",
          {{1, 1, 0, 0, 0, 0, 0, false, 0, 0, 0}, {2, 2, 0, 0, 0, 0, 0, false, 0, 0, 0}},
-         "t:3: expected a command (cursor, down, up, vk, key, wheel, wait, tick, poll), got "
+         "t:3: expected a command (cursor, down, up, vk, key, wheel, wait, tick, poll, press, "
+         "release, hwheel, lose, endmode), got "
          "'bogus'"},
     };
     expectWalks(cases);
@@ -113,6 +114,14 @@ TEST(SessionWalkTest, ARecordingCutShortEndsAtItsNulBytes) {
         {"after a line ending in \\r\\n", "poll\r\n" + zeros, {first}, ""},
         {"nothing but zeros", zeros, {}, ""},
         {"a newline after a NUL byte", "poll\n" + zeros + "\n", {first}, "t:2: " + kNotZeros},
+        {"a newline after a few NUL bytes",
+         "poll\n" + std::string(3, '\0') + "\n",
+         {first},
+         "t:2: " + kNotZeros},
+        {"a newline after a few NUL bytes, then polls",
+         "poll\ncurs" + std::string(3, '\0') + "\npoll\npoll\n",
+         {first},
+         "t:2: " + kNotZeros},
         {"text after NUL bytes",
          "poll\nwait" + std::string(2, '\0') + " 5\npoll\n",
          {first},

@@ -1,11 +1,13 @@
 // zor_example_host: the README's minimal host as a Windows program. It opens a window, starts
-// the input module for it and runs the frame loop until the window is closed; the README's
-// sink prints every left click, also one that falls between two frames, as the window
-// procedure feeds its messages to the keyboard manager. Uses the Win32 API and the C library
-// only.
+// the input module for it and runs the frame loop until the window is closed, or for S
+// seconds with --seconds S; the README's sink prints every left click, also one that falls
+// between two frames, as the window procedure feeds its messages to the keyboard manager.
+// Uses the Win32 API and the C library only.
 #include <windows.h>
 
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 bool start(HWND window, HINSTANCE instance); // the README's minimal host
 void onWindowMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -50,9 +52,27 @@ bool pumpMessages() {
     return true;
 }
 
+// The frame loop's length in milliseconds: --seconds S, or 0 for as long as the window lives.
+bool runningTime(int argc, char** argv, DWORD& milliseconds) {
+    milliseconds = 0;
+    if (argc == 1)
+        return true;
+    char* end = nullptr;
+    const long seconds = argc == 3 && !strcmp(argv[1], "--seconds") ? strtol(argv[2], &end, 10) : 0;
+    if (!end || *end != '\0' || seconds <= 0 || seconds > 86400)
+        return false;
+    milliseconds = static_cast<DWORD>(seconds) * 1000;
+    return true;
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    DWORD milliseconds = 0;
+    if (!runningTime(argc, argv, milliseconds)) {
+        fputs("usage: zor_example_host [--seconds S]\n", stderr);
+        return 2;
+    }
     const HINSTANCE instance = ::GetModuleHandleA(nullptr);
     const HWND window = openWindow(instance);
     if (!window || !start(window, instance)) {
@@ -61,7 +81,9 @@ int main() {
         return 1;
     }
     setvbuf(stdout, nullptr, _IONBF, 0);
-    while (pumpMessages()) {
+    printf("zor_example_host: click in the window; close it to stop\n");
+    const DWORD started = ::GetTickCount();
+    while (pumpMessages() && (!milliseconds || ::GetTickCount() - started < milliseconds)) {
         everyFrame();
         ::Sleep(10); // about a hundred frames a second
     }
