@@ -1,5 +1,8 @@
 #include "CheckedHost.h"
 
+#include "FeedRules.h"
+#include "LogWalk.h"
+
 #include <climits>
 #include <cstring>
 #include <sstream>
@@ -62,6 +65,37 @@ unsigned int modifiersOf(const BYTE* keys) {
     return bits;
 }
 
+// A drag: the middle button down, or the left and the right button both.
+bool dragging(unsigned int modifiers) {
+    constexpr unsigned int chord = IMF_LBUTTON | IMF_RBUTTON;
+    return (modifiers & IMF_MBUTTON) || (modifiers & chord) == chord;
+}
+
+// A manager presents buttons and modifier keys in its array as Windows would: bit 0x80 down,
+// the thread's low nibble kept.
+template <std::size_t N>
+void present(std::array<BYTE, 256>& keys, const std::pair<BYTE, unsigned char> (&which)[N],
+             unsigned char bits) {
+    for (const auto& key : which)
+        keys[key.first] =
+            static_cast<BYTE>((keys[key.first] & 0x0F) | ((bits & key.second) ? 0x80 : 0));
+}
+
+void presentButtons(std::array<BYTE, 256>& keys, unsigned char buttons) {
+    const std::pair<BYTE, unsigned char> table[] = {{VK_LBUTTON, CKB_LBUTTON},
+                                                    {VK_RBUTTON, CKB_RBUTTON},
+                                                    {VK_MBUTTON, CKB_MBUTTON},
+                                                    {VK_XBUTTON1, CKB_XBUTTON1},
+                                                    {VK_XBUTTON2, CKB_XBUTTON2}};
+    present(keys, table, buttons);
+}
+
+void presentModifiers(std::array<BYTE, 256>& keys, unsigned char modifiers) {
+    const std::pair<BYTE, unsigned char> table[] = {
+        {VK_SHIFT, CKB_SHIFT}, {VK_CONTROL, CKB_CONTROL}, {VK_MENU, CKB_ALT}};
+    present(keys, table, modifiers);
+}
+
 // Where an event may come within one poll: drags, wheel, left, right, middle, move.
 int rank(unsigned int code) {
     switch (code) {
@@ -106,13 +140,6 @@ std::string describe(const Reading& r) {
     return out.str();
 }
 
-std::string describe(const Call& c) {
-    std::ostringstream out;
-    out << toString(c.op) << "(" << toString(c.target) << ") = 0x" << std::hex
-        << static_cast<std::uint32_t>(c.result);
-    return out.str();
-}
-
 } // namespace
 
 bool Reading::operator==(const Reading& o) const {
@@ -145,37 +172,6 @@ void EventSink::OnInputMessage(unsigned int code, int value, unsigned int modifi
     readings.push_back(r);
 }
 
-// The platform calls one module call made, walked in the order the module's rules give.
-class CheckedHost::LogWalk {
-public:
-    LogWalk(CheckedHost& host, std::vector<Call> calls) : m_host(host), m_calls(std::move(calls)) {}
-
-    // The next call, which must be `op` on `target`; null when it is not.
-    const Call* expect(Op op, Target target) {
-        if (m_at < m_calls.size() && m_calls[m_at].op == op && m_calls[m_at].target == target)
-            return &m_calls[m_at++];
-        std::string got = m_at < m_calls.size() ? describe(m_calls[m_at]) : "nothing";
-        m_host.check(false, std::string("expected ") + toString(op) + "(" + toString(target) +
-                                "), got " + got);
-        m_at = m_calls.size();
-        return nullptr;
-    }
-    // The result of the next call; a failure when the call is missing.
-    HRESULT result(Op op, Target target) {
-        const Call* c = expect(op, target);
-        return c ? c->result : E_FAIL;
-    }
-    void end() {
-        if (m_at < m_calls.size())
-            m_host.check(false, "unexpected call " + describe(m_calls[m_at]));
-    }
-
-private:
-    CheckedHost& m_host;
-    std::vector<Call> m_calls;
-    std::size_t m_at = 0;
-};
-
 // One call on a device: made with the log cleared, its platform calls walked by `expect`,
 // which gives the result the module's rules make of them.
 template <class Call, class Expect>
@@ -192,19 +188,31 @@ void CheckedHost::checked(int slot, const char* name, Call call, Expect expect) 
 
 CheckedHost::CheckedHost() {
     zorsim::reset();
-    m_window = zorsim::createWindow();
+    m_other = zorsim::createWindow();
+    m_window = zorsim::createWindow(); // in the foreground
+    zorsim::setWindowProcedure([this](HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+        m_kbManagers[0].OnWindowMessage(window, msg, wParam, lParam);
+    });
     check(ZORInputDevice::GetDevice() == nullptr, "a device is current before any was made");
 }
 
 CheckedHost::~CheckedHost() {
     for (auto& device : m_devices)
         device.reset();
+    // TalUtil's places outlive the host; the next one may have its managers elsewhere.
+    for (CKBManager& manager : m_kbManagers)
+        manager.EndWindowMessageMode();
     zorsim::reset();
 }
 
 void CheckedHost::check(bool condition, const std::string& what) {
     if (!condition && m_failure.empty())
         m_failure = m_step + ": " + what;
+}
+
+void CheckedHost::check(bool condition, const char* what) {
+    if (!condition)
+        check(false, std::string(what));
 }
 
 std::vector<Call> CheckedHost::take() {
@@ -583,13 +591,22 @@ void CheckedHost::dealMouse(int slot) {
     const Call* cursor = walk.expect(Op::GetCursorPos, Target::System);
     if (cursor && cursor->result)
         m.cursor = m_cursor;
+    Delivery expected;
+    POINT from = old;
     std::array<BYTE, 256> keys{};
     if (m.kbManager >= 0) {
+        ManagerModel& k = m_managerModels[static_cast<std::size_t>(m.kbManager)];
+        from = modelTransitions(slot, old, walk, expected);
+        expected.ownStep = expected.events.size();
         const Call* state = walk.expect(Op::GetKeyboardState, Target::System);
         if (state && state->result)
             keys = m_vk;
+        if (k.window)
+            presentButtons(keys, k.buttons);
+        k.array = keys;
     }
-    const Delivery expected = modelDealMouse(slot, old, keys.data(), walk);
+    modelStep(slot, {from, m.cursor, keys.data(), IM_WHEEL, m.mouseState.lZ, nullptr, 0, 0}, walk,
+              expected);
     walk.end();
     check(result == 0, "DealMouse returned " + std::to_string(result));
     checkSinks(m.sink, expected);
@@ -618,38 +635,74 @@ Reading CheckedHost::expectedReading(int slot, bool chord) const {
     return r;
 }
 
-// The events one poll must send, with the tick readings of its release steps.
-CheckedHost::Delivery CheckedHost::modelDealMouse(int slot, const POINT& old, const BYTE* keys,
-                                                  LogWalk& walk) {
+// The transitions a message-fed manager has waiting, oldest first, each after the motion that
+// led to it, with the array as the step before left it: a drag while it drags, else a move
+// past the threshold. No platform call: a release is timed by its message. Returns where the
+// last one happened.
+POINT CheckedHost::modelTransitions(int slot, POINT from, LogWalk& walk, Delivery& delivery) {
     DeviceModel& m = m_models[slot];
-    Delivery delivery;
-    std::vector<Event>& events = delivery.events;
-    const int position = packed(m.cursor);
-    const unsigned int modifiers = modifiersOf(keys);
+    ManagerModel& k = m_managerModels[static_cast<std::size_t>(m.kbManager)];
+    const bool extras = k.extras;
+    for (; !k.waiting.empty(); k.waiting.pop_front()) {
+        const CKBTransition t = k.waiting.front();
+        if (from.x != t.pt.x || from.y != t.pt.y) {
+            const unsigned int modifiers = modifiersOf(k.array.data());
+            auto send = [&](unsigned int code, int value) {
+                delivery.events.push_back({code, value, modifiers});
+                delivery.readings.push_back(expectedReading(slot, m.chord));
+            };
+            if (dragging(modifiers)) {
+                send(IM_DRAGX, delta(from.x, t.pt.x));
+                send(IM_DRAGY, delta(from.y, t.pt.y));
+            } else if (movedPast(from, t.pt, m.precision)) {
+                send(IM_MOUSEMOVE, packed(t.pt));
+            }
+            from = t.pt;
+        }
+        presentButtons(k.array, t.buttons);
+        presentModifiers(k.array, t.modifiers);
+        modelStep(slot,
+                  {t.pt, t.pt, k.array.data(), IM_HWHEEL, extras ? t.hwheel : 0, &t.time,
+                   static_cast<unsigned char>(extras ? t.pressed : 0),
+                   static_cast<unsigned char>(extras ? t.released : 0)},
+                  walk, delivery);
+    }
+    return from;
+}
+
+// The events of one step of a poll, its own or a transition's, as a poll of 1.0 at `s.to`
+// after one at `s.from` makes them, with the tick readings of its releases; a transition also
+// brings the extra buttons' presses and releases.
+void CheckedHost::modelStep(int slot, const Step& s, LogWalk& walk, Delivery& delivery) {
+    DeviceModel& m = m_models[slot];
+    const int position = packed(s.to);
+    const unsigned int modifiers = modifiersOf(s.keys);
     auto send = [&](unsigned int code, int value) {
-        events.push_back({code, value, modifiers});
+        delivery.events.push_back({code, value, modifiers});
         delivery.readings.push_back(expectedReading(slot, m.chord));
     };
-    const bool left = down(keys, VK_LBUTTON), right = down(keys, VK_RBUTTON);
-    const bool middle = down(keys, VK_MBUTTON);
+    const bool left = down(s.keys, VK_LBUTTON), right = down(s.keys, VK_RBUTTON);
+    const bool middle = down(s.keys, VK_MBUTTON);
     bool quiet = true;
-    if (middle || (left && right)) {
+    if (dragging(modifiers)) {
         quiet = false;
-        send(IM_DRAGX, delta(old.x, m.cursor.x));
-        send(IM_DRAGY, delta(old.y, m.cursor.y));
+        send(IM_DRAGX, delta(s.from.x, s.to.x));
+        send(IM_DRAGY, delta(s.from.y, s.to.y));
     }
-    if (m.mouseState.lZ != 0) {
+    if (s.wheel != 0) {
         quiet = false;
-        send(IM_WHEEL, m.mouseState.lZ);
+        send(s.wheelCode, s.wheel);
     }
-    auto tick = [&] {
+    auto releaseTime = [&] {
+        if (s.messageTime)
+            return *s.messageTime;
         const Call* c = walk.expect(Op::GetTickCount, Target::System);
         check(!c || static_cast<DWORD>(c->result) == m_ticks,
               "GetTickCount answered the desktop's");
         return m_ticks;
     };
     auto release = [&](Clock& clock, unsigned int up, unsigned int doubleClick) {
-        const DWORD now = tick();
+        const DWORD now = releaseTime();
         if (!clock.started) {
             clock.last = now;
             clock.started = true;
@@ -689,28 +742,39 @@ CheckedHost::Delivery CheckedHost::modelDealMouse(int slot, const POINT& old, co
         send(IM_MBUTTONUP, position);
         m.middle = false;
     }
-    if (quiet && movedPast(old, m.cursor, m.precision))
+    const struct {
+        unsigned char bit;
+        unsigned int down, up;
+    } extra[] = {{CKB_XBUTTON1, IM_XBUTTON1DOWN, IM_XBUTTON1UP},
+                 {CKB_XBUTTON2, IM_XBUTTON2DOWN, IM_XBUTTON2UP}};
+    for (const auto& x : extra)
+        if (s.pressed & x.bit)
+            send(x.down, position);
+        else if (s.released & x.bit)
+            send(x.up, position);
+    if (quiet && movedPast(s.from, s.to, m.precision))
         send(IM_MOUSEMOVE, position);
-    return delivery;
 }
 
-// The expected sink received exactly the model's events, in an order the rules allow, and
-// read what the model says during each; the other sinks received nothing.
+// The expected sink received exactly the model's events, those of the call's own step in an
+// order the rules allow, and read what the model says during each; the other sinks received
+// nothing.
 void CheckedHost::checkSinks(int expectedSink, const Delivery& expected) {
     for (int i = 0; i < kSinks; ++i) {
         EventSink& sink = m_sinks[static_cast<std::size_t>(i)];
         const std::vector<Event>& got = sink.events;
         if (i == expectedSink) {
-            check(got == expected.events,
-                  "events " + describe(got) + ", expected " + describe(expected.events));
-            check(got.size() <= 7, "more than seven events in one poll");
-            for (std::size_t e = 1; e < got.size(); ++e)
+            if (got != expected.events)
+                check(false, "events " + describe(got) + ", expected " + describe(expected.events));
+            const std::size_t own = std::min(expected.ownStep, got.size());
+            check(got.size() - own <= 7, "more than seven events in one step");
+            for (std::size_t e = own + 1; e < got.size(); ++e)
                 check(rank(got[e - 1].code) <= rank(got[e].code), "events out of order");
             for (std::size_t e = 0; e < got.size() && e < expected.events.size(); ++e)
-                check(sink.readings[e] == expected.readings[e],
-                      "the device read during event " + std::to_string(got[e].code) + ": " +
-                          describe(sink.readings[e]) + ", expected " +
-                          describe(expected.readings[e]));
+                if (!(sink.readings[e] == expected.readings[e]))
+                    check(false, "the device read during event " + std::to_string(got[e].code) +
+                                     ": " + describe(sink.readings[e]) + ", expected " +
+                                     describe(expected.readings[e]));
         } else {
             check(got.empty(), "events for a sink the device does not report to");
         }
@@ -762,6 +826,7 @@ void CheckedHost::checkAccessors() {
         checkMouseBuffer(slot);
     }
     check(ZORInputDevice::GetDevice() == m_current, "GetDevice");
+    checkManagers();
     LogWalk(*this, take()).end();
 }
 

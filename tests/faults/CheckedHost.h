@@ -2,7 +2,9 @@
 // against a small reference model: what each call must return, which platform calls it must
 // make, what its buffers and accessors must answer, which events its sink must receive and
 // what the sink reads from the device while each is delivered, all worked out from what the
-// platform answered (the simulation's call log). The fault
+// platform answered (the simulation's call log). Its window's messages go to the first
+// keyboard manager, whose message-fed mode the model follows too: the platform calls of each
+// message, the transitions it makes, the capture, and their events at the next poll. The fault
 // sweep drives it with a fixed script, the call-sequence fuzzer with decoded input.
 #pragma once
 
@@ -12,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,6 +85,20 @@ struct DeviceModel {
     DIMOUSESTATE2 mouseState{};
 };
 
+// A keyboard manager as the rules make it: its array as the module last left it, and its
+// message-fed mode (TalUtil's place, the mode's window, the buttons as the messages left them,
+// the transitions waiting, the capture it took).
+struct ManagerModel {
+    std::array<BYTE, 256> array{};
+    bool claimed = false;
+    HWND window = nullptr; // null until the first message
+    bool extras = false;
+    unsigned char buttons = 0;
+    HWND captured = nullptr;
+    unsigned long dropped = 0;
+    std::deque<CKBTransition> waiting;
+};
+
 class CheckedHost {
 public:
     static constexpr int kSlots = 3;
@@ -128,6 +145,19 @@ public:
     void advanceTicks(DWORD ticks);
     void setDoubleClickTime(UINT ms);
     void setForeground(bool ours);
+    DWORD ticks() const { return m_ticks; }
+
+    // The message-fed mode. Every message of the host's windows goes to the first keyboard
+    // manager; sendMessage delivers one as Windows dispatches it, with its time and position.
+    HWND window() const { return m_window; }
+    HWND otherWindow() const { return m_other; }
+    void sendMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, DWORD time, POINT pos);
+    void setClientOrigin(LONG x, LONG y);
+    // The host's own SetCapture, or with null its ReleaseCapture.
+    void setCapture(HWND window);
+    void setExtraButtons(int manager, bool report);
+    void endMessageMode(int manager);
+    const ManagerModel& manager(int index) const { return m_managerModels[index]; }
 
     // Accessors of every device against the model; no platform call may happen.
     void checkAccessors();
@@ -146,29 +176,61 @@ private:
     bool expectLevel(LogWalk& walk, bool open, zorsim::Target target, unsigned long flags);
     ZORInputDevice& dev(int slot) { return *m_devices[slot]; }
     void check(bool condition, const std::string& what);
+    // The same, the description made only on failure.
+    void check(bool condition, const char* what);
     std::vector<zorsim::Call> take();
     void expectReleaseCalls(LogWalk& walk, const DeviceModel& m);
     bool expectOpen(LogWalk& walk, zorsim::Target target, bool& held);
     void afterMouseRead(int slot, bool ok);
     void checkKeyBuffer(int slot);
     void checkMouseBuffer(int slot);
-    // The events one poll must send, and what the sink must read during each.
+    // The events one poll must send, and what the sink must read during each; the call's
+    // own step starts at `ownStep`, after the transitions of a message-fed manager.
     struct Delivery {
         std::vector<Event> events;
         std::vector<Reading> readings;
+        std::size_t ownStep = 0;
     };
-    Delivery modelDealMouse(int slot, const POINT& old, const BYTE* keys, LogWalk& walk);
+    // What one step of a poll reads: the call's own, or a transition's.
+    struct Step {
+        POINT from, to;
+        const BYTE* keys;
+        unsigned int wheelCode; // IM_WHEEL, or IM_HWHEEL for a transition
+        LONG wheel;
+        const DWORD* messageTime; // a transition's, which times its releases; else GetTickCount
+        unsigned char pressed, released; // the extra buttons a transition brought, if reported
+    };
+    void modelStep(int slot, const Step& step, LogWalk& walk, Delivery& delivery);
+    POINT modelTransitions(int slot, POINT from, LogWalk& walk, Delivery& delivery);
+    // What a message and what it causes make the manager do, in platform calls.
+    struct Stamp {
+        DWORD time;
+        POINT pos;
+    };
+    void expectMessage(LogWalk& walk, HWND window, UINT msg, WPARAM wParam, LPARAM lParam,
+                       const Stamp& stamp);
+    void expectTransition(LogWalk& walk, ManagerModel& k, unsigned char buttons, POINT at,
+                          int hwheel, const Stamp& stamp);
+    void expectCaptureGivenBack(LogWalk& walk, ManagerModel& k, const Stamp& stamp);
+    void expectCaptureMove(LogWalk& walk, HWND window, const Stamp& stamp);
+    void expectModeEnd(LogWalk& walk, ManagerModel& k, const Stamp& stamp);
+    void checkManager(int index);
+    void checkManagers();
     Reading expectedReading(int slot, bool chord) const;
     void checkSinks(int expectedSink, const Delivery& expected);
     int keyboardPoll(int slot, LogWalk& walk);
     long mousePoll(int slot, LogWalk& walk);
 
+    HWND m_other; // another window of the host's
     HWND m_window;
     std::array<std::unique_ptr<ZORInputDevice>, kSlots> m_devices;
     std::array<DeviceModel, kSlots> m_models;
     ZORInputDevice* m_current = nullptr; // what GetDevice must answer
     std::array<EventSink, kSinks> m_sinks;
     std::array<CKBManager, kSinks> m_kbManagers;
+    std::array<ManagerModel, kSinks> m_managerModels;
+    POINT m_origin = {0, 0};  // the window's client area on the screen
+    HWND m_capture = nullptr; // the window with the mouse capture
     // What the desktop holds, as set through the host.
     POINT m_cursor = {0, 0};
     std::array<BYTE, 256> m_vk{};

@@ -71,6 +71,114 @@ void modifierWithEveryButton(CheckedHost& h, BYTE modifier) {
     h.advanceTicks(1000);
 }
 
+// Client coordinates as a mouse message's lParam packs them.
+LPARAM client(int x, int y) {
+    return static_cast<LPARAM>((static_cast<unsigned>(y) & 0xFFFF) << 16 |
+                               (static_cast<unsigned>(x) & 0xFFFF));
+}
+
+const WPARAM X1 = WPARAM{XBUTTON1} << 16, X2 = WPARAM{XBUTTON2} << 16;
+
+// One message of the host's window, `after` ms after the one before, as the window procedure
+// gets it from the queue: its time `ago` ms before the tick count, at `pos` on the screen.
+void message(CheckedHost& h, DWORD after, UINT msg, WPARAM wParam, LPARAM lParam, DWORD ago = 0,
+             POINT pos = {0, 0}) {
+    h.advanceTicks(after);
+    h.sendMessage(h.window(), msg, wParam, lParam, h.ticks() - ago, pos);
+}
+
+void click(CheckedHost& h, UINT down, UINT up, WPARAM wParam, LPARAM at, DWORD held) {
+    message(h, 1, down, wParam, at);
+    message(h, held, up, wParam, at);
+}
+
+// Steps of a host whose window procedure feeds the first keyboard manager: device A's.
+void messagesBetweenTwoPolls(CheckedHost& h) {
+    h.setClientOrigin(100, 40);
+    h.setCursor(120, 80);
+    poll(h, A, 16);
+    h.setVirtualKey(VK_SHIFT, 0x80);
+    click(h, WM_LBUTTONDOWN, WM_LBUTTONUP, 0, client(50, 60), 30);
+    h.setVirtualKey(VK_SHIFT, 0);
+    // The second release 80 ms after the first, by the messages' times: a double click,
+    // although the poll comes long after.
+    message(h, 50, WM_LBUTTONDBLCLK, 0, client(20, 20), 3);
+    message(h, 30, WM_LBUTTONUP, 0, client(21, 22), 3);
+    click(h, WM_RBUTTONDOWN, WM_RBUTTONUP, 0, client(-160, -50), 20);
+    h.setCursor(300, 200);
+    poll(h, A, 400);
+}
+
+// More clicks than the manager keeps: the oldest kept, the newest merged, a press held last.
+void backlog(CheckedHost& h) {
+    for (int i = 0; i < CKB_TRANSITION_CAPACITY / 2 + 8; ++i)
+        click(h, WM_LBUTTONDOWN, WM_LBUTTONUP, 0, client(i % 200, 7), 1);
+    message(h, 1, WM_RBUTTONDOWN, 0, client(3, 4));
+    poll(h, A, 16);
+    message(h, 5, WM_RBUTTONUP, 0, client(3, 4));
+    poll(h, A, 16);
+}
+
+void chordAndDrag(CheckedHost& h) {
+    message(h, 5, WM_LBUTTONDOWN, 0, client(10, 10));
+    message(h, 5, WM_RBUTTONDOWN, 0, client(30, 20));
+    message(h, 5, WM_LBUTTONUP, 0, client(60, 40));
+    poll(h, A, 16);
+    message(h, 5, WM_RBUTTONUP, 0, client(70, 50));
+    message(h, 5, WM_MBUTTONDOWN, 0, client(70, 50));
+    h.setCursor(250, 130);
+    poll(h, A, 16);
+    message(h, 5, WM_MBUTTONUP, 0, client(90, 10));
+    poll(h, A, 16);
+    poll(h, A, 16);
+}
+
+void extraButtons(CheckedHost& h) {
+    h.setExtraButtons(0, true);
+    click(h, WM_XBUTTONDOWN, WM_XBUTTONUP, X1, client(1, 2), 10);
+    message(h, 5, WM_XBUTTONDOWN, X2, client(3, 4));
+    message(h, 5, WM_MOUSEHWHEEL, WPARAM{0xFF88} << 16, client(400, 300));
+    message(h, 5, WM_XBUTTONUP, X2, client(5, 6));
+    poll(h, A, 16);
+    h.setExtraButtons(0, false);
+    click(h, WM_XBUTTONDOWN, WM_XBUTTONUP, X1, client(1, 2), 10);
+    message(h, 5, WM_MOUSEHWHEEL, WPARAM{120} << 16, client(400, 300));
+    poll(h, A, 16);
+}
+
+void inputLost(CheckedHost& h) {
+    message(h, 5, WM_LBUTTONDOWN, 0, client(10, 10));
+    message(h, 5, WM_MBUTTONDOWN, 0, client(10, 10));
+    poll(h, A, 16);
+    message(h, 5, WM_KILLFOCUS, 0, 0, 2, {500, -20});
+    poll(h, A, 16);
+    message(h, 5, WM_LBUTTONUP, 0, client(11, 11)); // no longer down
+    message(h, 5, WM_RBUTTONDOWN, 0, client(12, 12));
+    message(h, 5, WM_ACTIVATEAPP, FALSE, 0, 0, {70000, -70000});
+    message(h, 5, WM_LBUTTONDOWN, 0, client(13, 13));
+    message(h, 5, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(h.otherWindow()));
+    message(h, 5, WM_RBUTTONDOWN, 0, client(14, 14));
+    h.setCapture(h.otherWindow()); // the host gives the capture to another window
+    message(h, 5, WM_LBUTTONDOWN, 0, client(15, 15));
+    message(h, 5, WM_LBUTTONUP, 0, client(15, 15)); // the capture stays the host's
+    h.setCapture(nullptr);
+    poll(h, A, 16);
+}
+
+// The mode ended with a button held, and again by the window's destruction: the device
+// sees the thread's state again, and its next release is not a double click.
+void modeEnded(CheckedHost& h) {
+    message(h, 5, WM_LBUTTONDOWN, 0, client(20, 20));
+    poll(h, A, 16);
+    h.endMessageMode(0);
+    poll(h, A, 16);
+    message(h, 5, WM_MBUTTONDOWN, 0, client(20, 20));
+    poll(h, A, 16);
+    message(h, 5, WM_NCDESTROY, 0, 0);
+    poll(h, A, 16);
+    h.advanceTicks(1000);
+}
+
 // The host script.
 const std::vector<Step>& script() {
     static const std::vector<Step> steps = {
@@ -89,6 +197,12 @@ const std::vector<Step>& script() {
         {"Init A without a window",
          [](CheckedHost& h) { h.init(A, request(true, true, 0, 0, 2, InitRequest::NoWindow)); }},
         {"Init A keyboard and mouse", [](CheckedHost& h) { h.init(A, request(true, true)); }},
+        {"messages between two polls", messagesBetweenTwoPolls},
+        {"a backlog past the capacity", backlog},
+        {"a chord and a drag from messages", chordAndDrag},
+        {"extra buttons", extraButtons},
+        {"focus, activation and capture lost", inputLost},
+        {"the message-fed mode ended", modeEnded},
         {"ctrl with every button", [](CheckedHost& h) { modifierWithEveryButton(h, VK_CONTROL); }},
         {"shift with every button", [](CheckedHost& h) { modifierWithEveryButton(h, VK_SHIFT); }},
         {"alt with every button", [](CheckedHost& h) { modifierWithEveryButton(h, VK_MENU); }},
@@ -312,7 +426,7 @@ std::vector<Fault> faults() {
             for (Target target : {Target::Any, Target::Keyboard, Target::Mouse})
                 for (HRESULT result : results)
                     all.push_back({op, target, result, count});
-        for (Op op : {Op::GetCursorPos, Op::GetKeyboardState})
+        for (Op op : {Op::GetCursorPos, Op::GetKeyboardState, Op::ClientToScreen})
             all.push_back({op, Target::System, FALSE, count});
     }
     return all;

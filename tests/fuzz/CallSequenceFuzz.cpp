@@ -5,6 +5,7 @@
 // device with a sink polls twice, and none may be left believing a button is down, in a
 // chord, or holding an interface once it is gone.
 #include "CheckedHost.h"
+#include "FuzzInput.h"
 
 #include <climits>
 #include <cstddef>
@@ -15,36 +16,11 @@
 
 using zorcheck::CheckedHost;
 using zorcheck::InitRequest;
+using zorfuzz::Reader;
 using zorsim::Op;
 using zorsim::Target;
 
 namespace {
-
-// Reads the input front to back; past its end every value is 0.
-class Reader {
-public:
-    Reader(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
-    bool more() const { return m_at < m_size; }
-    std::uint8_t u8() { return m_at < m_size ? m_data[m_at++] : 0; }
-    std::uint32_t u32() {
-        std::uint32_t value = 0;
-        for (int i = 0; i < 4; ++i)
-            value = (value << 8) | u8();
-        return value;
-    }
-    std::int32_t i32() {
-        const std::uint32_t bits = u32();
-        return bits <= 0x7FFFFFFFu ? static_cast<std::int32_t>(bits)
-                                   : static_cast<std::int32_t>(bits - 0x80000000u) + INT_MIN;
-    }
-    bool flag() { return (u8() & 1) != 0; }
-    int slot() { return u8() % CheckedHost::kSlots; }
-
-private:
-    const std::uint8_t* m_data;
-    std::size_t m_size;
-    std::size_t m_at = 0;
-};
 
 InitRequest readRequest(Reader& in) {
     const std::uint8_t bits = in.u8();
@@ -92,16 +68,16 @@ void act(CheckedHost& h, Reader& in) {
     case 0:
     case 1:
     case 2:
-        h.dealMouse(in.slot());
+        h.dealMouse(in.pick(CheckedHost::kSlots));
         break;
     case 3:
-        h.gainKeyboard(in.slot());
+        h.gainKeyboard(in.pick(CheckedHost::kSlots));
         break;
     case 4:
-        h.gainMouse(in.slot());
+        h.gainMouse(in.pick(CheckedHost::kSlots));
         break;
     case 5:
-        h.gainInput(in.slot());
+        h.gainInput(in.pick(CheckedHost::kSlots));
         break;
     case 6: {
         const std::int32_t x = in.i32();
@@ -142,50 +118,50 @@ void act(CheckedHost& h, Reader& in) {
         injectFault(in);
         break;
     case 16: {
-        const int slot = in.slot();
+        const int slot = in.pick(CheckedHost::kSlots);
         h.init(slot, readRequest(in));
         break;
     }
     case 17:
-        h.release(in.slot());
+        h.release(in.pick(CheckedHost::kSlots));
         break;
     case 18:
-        h.clear(in.slot());
+        h.clear(in.pick(CheckedHost::kSlots));
         break;
     case 19:
-        h.mouseAcquire(in.slot());
+        h.mouseAcquire(in.pick(CheckedHost::kSlots));
         break;
     case 20:
-        h.mouseUnacquire(in.slot());
+        h.mouseUnacquire(in.pick(CheckedHost::kSlots));
         break;
     case 21:
-        h.keyAcquire(in.slot());
+        h.keyAcquire(in.pick(CheckedHost::kSlots));
         break;
     case 22:
-        h.keyUnacquire(in.slot());
+        h.keyUnacquire(in.pick(CheckedHost::kSlots));
         break;
     case 23: {
-        const int slot = in.slot();
+        const int slot = in.pick(CheckedHost::kSlots);
         h.setKeyboardLevel(slot, in.u8() & 0x1F);
         break;
     }
     case 24: {
-        const int slot = in.slot();
+        const int slot = in.pick(CheckedHost::kSlots);
         h.setMouseLevel(slot, in.u8() & 0x1F);
         break;
     }
     case 25: {
-        const int slot = in.slot();
+        const int slot = in.pick(CheckedHost::kSlots);
         h.setMouseMode(slot, in.flag());
         break;
     }
     case 26: {
-        const int slot = in.slot();
+        const int slot = in.pick(CheckedHost::kSlots);
         h.setPrecision(slot, in.flag() ? in.i32() : static_cast<std::int8_t>(in.u8()));
         break;
     }
     case 27: {
-        const int slot = in.slot();
+        const int slot = in.pick(CheckedHost::kSlots);
         if (in.flag())
             h.stopMouse(slot);
         else
@@ -193,11 +169,11 @@ void act(CheckedHost& h, Reader& in) {
         break;
     }
     case 28:
-        h.construct(in.slot());
+        h.construct(in.pick(CheckedHost::kSlots));
         break;
     case 29: {
-        const int slot = in.slot();
-        const int from = in.slot();
+        const int slot = in.pick(CheckedHost::kSlots);
+        const int from = in.pick(CheckedHost::kSlots);
         if (in.flag())
             h.copyConstruct(slot, from);
         else
@@ -205,7 +181,7 @@ void act(CheckedHost& h, Reader& in) {
         break;
     }
     case 30:
-        h.destroy(in.slot());
+        h.destroy(in.pick(CheckedHost::kSlots));
         break;
     case 31:
         h.setDoubleClickTime(in.u8() * 8u);

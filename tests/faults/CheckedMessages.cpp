@@ -1,0 +1,231 @@
+// CheckedHost's model of the message-fed mode on the manager's side: the platform calls each
+// window message makes the first keyboard manager do, the transitions it keeps, the capture it
+// takes and gives back, all worked out from what the platform answered.
+#include "CheckedHost.h"
+
+#include "FeedRules.h"
+#include "LogWalk.h"
+
+namespace zorcheck {
+
+using zorsim::Call;
+using zorsim::Op;
+using zorsim::Target;
+
+namespace {
+
+std::uintptr_t handle(HWND window) {
+    return reinterpret_cast<std::uintptr_t>(window);
+}
+
+// GetMessagePos: x in the low word, y in the high word, each cut to 16 bits.
+std::uint32_t packedPos(POINT pos) {
+    return (static_cast<std::uint32_t>(pos.y) & 0xFFFF) << 16 |
+           (static_cast<std::uint32_t>(pos.x) & 0xFFFF);
+}
+
+} // namespace
+
+void CheckedHost::sendMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, DWORD time,
+                              POINT pos) {
+    zorsim::clearCalls();
+    zorsim::sendMessage(window, msg, wParam, lParam, time, pos);
+    LogWalk walk(*this, take());
+    expectMessage(walk, window, msg, wParam, lParam, {time, pos});
+    walk.end();
+    checkManager(0);
+}
+
+void CheckedHost::setClientOrigin(LONG x, LONG y) {
+    m_origin = {x, y};
+    zorsim::setClientOrigin(m_window, x, y);
+}
+
+void CheckedHost::setCapture(HWND window) {
+    take();
+    if (window)
+        ::SetCapture(window);
+    else
+        ::ReleaseCapture();
+    LogWalk walk(*this, take());
+    if (window) {
+        const Call* c = walk.expect(Op::SetCapture, Target::System);
+        check(!c || c->arg1 == handle(window), "SetCapture of the host's window");
+    } else {
+        walk.expect(Op::ReleaseCapture, Target::System);
+    }
+    // Outside a message GetMessageTime and GetMessagePos answer the tick count and the cursor.
+    expectCaptureMove(walk, window, {m_ticks, m_cursor});
+    walk.end();
+    checkManagers();
+}
+
+void CheckedHost::setExtraButtons(int manager, bool report) {
+    take();
+    const bool result = m_kbManagers[static_cast<std::size_t>(manager)].SetExtraButtons(report);
+    LogWalk(*this, take()).end();
+    ManagerModel& k = m_managerModels[static_cast<std::size_t>(manager)];
+    k.claimed = k.claimed || report;
+    k.extras = k.claimed && report;
+    check(result, "SetExtraButtons returned false");
+    checkManagers();
+}
+
+void CheckedHost::endMessageMode(int manager) {
+    take();
+    m_kbManagers[static_cast<std::size_t>(manager)].EndWindowMessageMode();
+    LogWalk walk(*this, take());
+    ManagerModel& k = m_managerModels[static_cast<std::size_t>(manager)];
+    if (k.claimed)
+        expectModeEnd(walk, k, {m_ticks, m_cursor});
+    walk.end();
+    checkManagers();
+}
+
+// The window procedure gives every message to the first manager. The first message names the
+// mode's window; a button message changing the buttons, a horizontal wheel turn asked for,
+// and the loss of the input with a button held make a transition.
+void CheckedHost::expectMessage(LogWalk& walk, HWND window, UINT msg, WPARAM wParam, LPARAM lParam,
+                                const Stamp& stamp) {
+    ManagerModel& k = m_managerModels[0];
+    if (!k.window) {
+        if (!window || msg == WM_NCDESTROY)
+            return;
+        k.claimed = true;
+        k.window = window;
+    }
+    if (window != k.window)
+        return;
+    unsigned char buttons = 0;
+    bool press = false;
+    if (buttonMessage(msg, wParam, buttons, press)) {
+        POINT at = pointOf(static_cast<std::uintptr_t>(lParam));
+        const Call* screen = walk.expect(Op::ClientToScreen, Target::System);
+        check(!screen || screen->arg1 == handle(window), "ClientToScreen of the mode's window");
+        if (screen && screen->result && window == m_window) {
+            at.x += m_origin.x;
+            at.y += m_origin.y;
+        }
+        if (press && (buttons & ~k.buttons)) {
+            if (!k.buttons) {
+                walk.expect(Op::GetCapture, Target::System);
+                if (!m_capture) {
+                    const Call* c = walk.expect(Op::SetCapture, Target::System);
+                    check(!c || c->arg1 == handle(window), "SetCapture of the mode's window");
+                    expectCaptureMove(walk, window, stamp);
+                    k.captured = window;
+                }
+            }
+            expectTransition(walk, k, static_cast<unsigned char>(k.buttons | buttons), at, 0,
+                             stamp);
+        } else if (!press && (buttons & k.buttons)) {
+            expectTransition(walk, k, static_cast<unsigned char>(k.buttons & ~buttons), at, 0,
+                             stamp);
+            if (!k.buttons)
+                expectCaptureGivenBack(walk, k, stamp);
+        }
+    } else if (msg == WM_MOUSEHWHEEL) {
+        const int turn = signedWord(wParam, 16);
+        if (k.extras && turn)
+            expectTransition(walk, k, k.buttons, pointOf(static_cast<std::uintptr_t>(lParam)), turn,
+                             stamp);
+    } else if (losesInput(msg, wParam, lParam, k.window)) {
+        // Where the message happened is asked first, with a button held or not.
+        const Call* pos = walk.expect(Op::GetMessagePos, Target::System);
+        const std::uint32_t packed = pos ? static_cast<std::uint32_t>(pos->result) : 0;
+        check(!pos || packed == packedPos(stamp.pos), "GetMessagePos answered the message's");
+        if (k.buttons) {
+            expectTransition(walk, k, 0, pointOf(packed), 0, stamp);
+            expectCaptureGivenBack(walk, k, stamp);
+        }
+    } else if (msg == WM_NCDESTROY) {
+        expectModeEnd(walk, k, stamp);
+    }
+}
+
+// The buttons become `buttons` (or the horizontal wheel turns) at the message's time, with
+// the Shift, Ctrl and Alt state the thread has then; the transition is kept within the bound.
+void CheckedHost::expectTransition(LogWalk& walk, ManagerModel& k, unsigned char buttons, POINT at,
+                                   int hwheel, const Stamp& stamp) {
+    CKBTransition t{};
+    t.pt = at;
+    const Call* time = walk.expect(Op::GetMessageTime, Target::System);
+    t.time = time ? static_cast<DWORD>(time->result) : 0;
+    check(!time || t.time == stamp.time, "GetMessageTime answered the message's");
+    t.hwheel = hwheel;
+    t.buttons = buttons;
+    t.pressed = static_cast<unsigned char>(buttons & ~k.buttons);
+    t.released = static_cast<unsigned char>(k.buttons & ~buttons);
+    const std::pair<int, unsigned char> modifiers[] = {
+        {VK_SHIFT, CKB_SHIFT}, {VK_CONTROL, CKB_CONTROL}, {VK_MENU, CKB_ALT}};
+    for (const auto& key : modifiers) {
+        const Call* state = walk.expect(Op::GetKeyState, Target::System);
+        check(!state || state->arg1 == static_cast<std::uintptr_t>(key.first),
+              "GetKeyState of Shift, Ctrl and Alt in turn");
+        if (state && state->result < 0)
+            t.modifiers |= key.second;
+    }
+    k.buttons = buttons;
+    keepTransition(k.waiting, t, k.dropped);
+}
+
+// Once every button is up the manager gives back a capture it took and still has; Windows
+// tells the window at once.
+void CheckedHost::expectCaptureGivenBack(LogWalk& walk, ManagerModel& k, const Stamp& stamp) {
+    const HWND captured = k.captured;
+    k.captured = nullptr;
+    if (!captured)
+        return;
+    walk.expect(Op::GetCapture, Target::System);
+    if (m_capture != captured)
+        return;
+    walk.expect(Op::ReleaseCapture, Target::System);
+    expectCaptureMove(walk, nullptr, stamp);
+}
+
+// The capture goes to `window` (or to none): the window that had it receives
+// WM_CAPTURECHANGED from inside the call, with the stamp of the message being handled.
+void CheckedHost::expectCaptureMove(LogWalk& walk, HWND window, const Stamp& stamp) {
+    const HWND previous = m_capture;
+    m_capture = window;
+    if (previous && previous != window)
+        expectMessage(walk, previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(window),
+                      stamp);
+}
+
+// The end of the mode: the buttons up before the capture is given back, so that its message
+// makes no transition; nothing waits, the settings are forgotten, the place is free.
+void CheckedHost::expectModeEnd(LogWalk& walk, ManagerModel& k, const Stamp& stamp) {
+    k.buttons = 0;
+    expectCaptureGivenBack(walk, k, stamp);
+    k.waiting.clear();
+    k.window = nullptr;
+    k.extras = false;
+    k.dropped = 0;
+    k.claimed = false;
+}
+
+// A manager's accessors and the capture against the model; none makes a platform call.
+void CheckedHost::checkManager(int index) {
+    const CKBManager& keys = m_kbManagers[static_cast<std::size_t>(index)];
+    const ManagerModel& k = m_managerModels[static_cast<std::size_t>(index)];
+    CKBTransition oldest{};
+    const bool any = keys.PeekTransition(&oldest);
+    const bool right = keys.IsWindowMessageMode() == (k.window != nullptr) &&
+                       keys.ExtraButtons() == k.extras &&
+                       keys.WaitingTransitions() == static_cast<int>(k.waiting.size()) &&
+                       keys.DroppedTransitions() == k.dropped && any == !k.waiting.empty() &&
+                       (!any || sameTransition(oldest, k.waiting.front()));
+    if (!right)
+        check(false, "manager " + std::to_string(index) +
+                         ": IsWindowMessageMode, ExtraButtons, WaitingTransitions, "
+                         "DroppedTransitions or the oldest transition waiting");
+    check(zorsim::capture() == m_capture, "the mouse capture");
+}
+
+void CheckedHost::checkManagers() {
+    for (int i = 0; i < kSinks; ++i)
+        checkManager(i);
+}
+
+} // namespace zorcheck

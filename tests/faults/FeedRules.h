@@ -1,0 +1,99 @@
+// What the tests' models of the keyboard manager's message-fed mode (CheckedHost's and the
+// message fuzzer's) share: how Windows packs the window messages the manager reads, and the
+// bound on the transitions it keeps, as its documentation states them.
+#pragma once
+
+#include <TalUtil/KBManager.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <deque>
+
+namespace zorcheck {
+
+// The signed 16-bit word of `bits` at bit `shift`: a coordinate or a wheel turn.
+inline LONG signedWord(std::uint64_t bits, int shift) {
+    const LONG word = static_cast<LONG>((bits >> shift) & 0xFFFF);
+    return word >= 0x8000 ? word - 0x10000 : word;
+}
+
+// x in the low word, y in the high word (lParam, GetMessagePos).
+inline POINT pointOf(std::uint64_t bits) {
+    return {signedWord(bits, 0), signedWord(bits, 16)};
+}
+
+// The buttons a button message names (an X button message in the high word of wParam) and
+// whether it presses them (a double-click message does); false for any other message.
+inline bool buttonMessage(UINT msg, WPARAM wParam, unsigned char& buttons, bool& press) {
+    switch (msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+        buttons = CKB_LBUTTON;
+        press = msg != WM_LBUTTONUP;
+        return true;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_RBUTTONUP:
+        buttons = CKB_RBUTTON;
+        press = msg != WM_RBUTTONUP;
+        return true;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+    case WM_MBUTTONUP:
+        buttons = CKB_MBUTTON;
+        press = msg != WM_MBUTTONUP;
+        return true;
+    case WM_XBUTTONDOWN:
+    case WM_XBUTTONDBLCLK:
+    case WM_XBUTTONUP: {
+        const std::uint64_t which = (static_cast<std::uint64_t>(wParam) >> 16) & 0xFFFF;
+        buttons = static_cast<unsigned char>(((which & XBUTTON1) ? CKB_XBUTTON1 : 0) |
+                                             ((which & XBUTTON2) ? CKB_XBUTTON2 : 0));
+        press = msg != WM_XBUTTONUP;
+        return true;
+    }
+    }
+    return false;
+}
+
+// Whether a message to `window` takes its input away: the focus, the application's
+// activation, or the mouse capture gone to another window (or to none).
+inline bool losesInput(UINT msg, WPARAM wParam, LPARAM lParam, HWND window) {
+    return msg == WM_KILLFOCUS || (msg == WM_ACTIVATEAPP && !wParam) ||
+           (msg == WM_CAPTURECHANGED && reinterpret_cast<HWND>(lParam) != window);
+}
+
+inline bool sameTransition(const CKBTransition& a, const CKBTransition& b) {
+    return a.pt.x == b.pt.x && a.pt.y == b.pt.y && a.time == b.time && a.hwheel == b.hwheel &&
+           a.buttons == b.buttons && a.pressed == b.pressed && a.released == b.released &&
+           a.modifiers == b.modifiers;
+}
+
+// Keeps a new transition. Past CKB_TRANSITION_CAPACITY waiting, it merges into the newest one
+// kept, which takes its place, time, buttons and modifiers, adds up both wheel turns (at most
+// to the int's range) and presses and releases what differs from the one before it; a merged
+// transition that then changes nothing is removed. `dropped` counts the transitions that lost
+// their own step: one for a merge, two for a removal.
+inline void keepTransition(std::deque<CKBTransition>& waiting, const CKBTransition& t,
+                           unsigned long& dropped) {
+    if (waiting.size() < CKB_TRANSITION_CAPACITY) {
+        waiting.push_back(t);
+        return;
+    }
+    const unsigned char before = waiting[waiting.size() - 2].buttons;
+    CKBTransition& newest = waiting.back();
+    const long long turns = static_cast<long long>(newest.hwheel) + t.hwheel;
+    newest = t;
+    newest.hwheel = static_cast<int>(std::clamp<long long>(turns, INT_MIN, INT_MAX));
+    newest.pressed = static_cast<unsigned char>(t.buttons & ~before);
+    newest.released = static_cast<unsigned char>(before & ~t.buttons);
+    ++dropped;
+    if (!newest.pressed && !newest.released && !newest.hwheel) {
+        waiting.pop_back();
+        ++dropped;
+    }
+}
+
+} // namespace zorcheck

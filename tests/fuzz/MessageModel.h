@@ -1,0 +1,141 @@
+// A small model of the message-fed mode, written from its documented behaviour (the public
+// headers' account of CKBManager::OnWindowMessage and ZORInputDevice::DealMouse), with none
+// of the module's code: what a manager keeps of each window message, what the capture does,
+// and which events each DealMouse must send, in which order, with which values and modifier
+// bits. The message fuzzer runs it beside the module and compares the two.
+#pragma once
+
+#include <TalUtil/KBManager.h>
+#include <ZORDll/ZORInput.h>
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+namespace msgmodel {
+
+struct Event {
+    unsigned int code;
+    int value;
+    unsigned int modifiers;
+    bool operator==(const Event& o) const {
+        return code == o.code && value == o.value && modifiers == o.modifiers;
+    }
+};
+
+// What GetMessageTime and GetMessagePos answer while a message is handled.
+struct Stamp {
+    DWORD time;
+    POINT pos;
+};
+
+// The packed position of an event: x in the low 16 bits, y in the high 16 bits.
+int packed(POINT p);
+
+class Model {
+public:
+    // The device polls with the mouse device open (its wheel) or not, with this threshold
+    // and double-click time. Its release clocks start at `releasedAt`, as the harness leaves
+    // them after its first clicks.
+    Model(bool mouse, int precision, DWORD doubleClickTime, DWORD releasedAt, POINT cursor);
+
+    // The desktop, as the harness sets it.
+    void setKey(BYTE vk, BYTE value) { m_keys[vk] = value; }
+    void setCursor(POINT at) { m_cursor = at; }
+    void advanceTicks(DWORD ticks) { m_ticks += ticks; }
+    DWORD ticks() const { return m_ticks; }
+    void setClientOrigin(HWND window, POINT origin);
+    void turnWheel(LONG dz) { m_wheel += dz; }
+    // What a message handled the moment it arrives is stamped with.
+    Stamp now() const { return {m_ticks, m_cursor}; }
+
+    // The manager.
+    // Whether the message, at this moment, makes a transition.
+    bool makesTransition(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) const;
+    // One message to the manager; `screenFails`: ClientToScreen fails for it.
+    void message(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, Stamp stamp,
+                 bool screenFails = false);
+    // The host moves the mouse capture (null: ReleaseCapture).
+    void hostCapture(HWND window);
+    void setExtraButtons(bool report);
+    void observe(bool on);
+    void endMode();
+
+    bool inMode() const { return m_window != nullptr; }
+    HWND window() const { return m_window; }
+    bool extraButtons() const { return m_extras; }
+    unsigned char buttons() const { return m_buttons; }
+    const std::deque<CKBTransition>& waiting() const { return m_queue; }
+    unsigned long dropped() const { return m_dropped; }
+    HWND capture() const { return m_capture; }
+    // Transitions the observer received since the last call.
+    std::vector<CKBTransition> takeObserved();
+
+    // The device.
+    void setPrecision(int precision) { m_precision = precision; }
+    // One DealMouse: its events; `cursorFails`, `keyStateFails`: GetCursorPos or
+    // GetKeyboardState fails in it.
+    std::vector<Event> dealMouse(bool cursorFails, bool keyStateFails);
+    POINT cursorSeen() const { return m_seen; }
+    bool chord() const { return m_chord; }
+
+private:
+    struct Clock {
+        DWORD last;
+    };
+    // What one step of a DealMouse call sees.
+    struct Step {
+        POINT from, to;
+        unsigned int modifiers;
+        unsigned int wheelCode; // IM_WHEEL or IM_HWHEEL
+        int wheel;
+        DWORD releaseTime;
+        unsigned char pressed, released; // of the extra buttons, when reported
+    };
+
+    // The manager's side.
+    void push(unsigned char buttons, POINT at, int hwheel, Stamp stamp);
+    void moveCapture(HWND window);
+    void giveBackCapture();
+    unsigned char modifierKeys() const;
+    POINT origin(HWND window) const;
+
+    // The device's side.
+    void motion(POINT from, POINT to);
+    void step(const Step& s);
+    void clickEdges(bool down, bool& seen, unsigned int downCode, unsigned int upCode,
+                    unsigned int doubleCode, Clock& clock, const Step& s);
+    void send(unsigned int code, int value, const Step& s);
+
+    // The desktop.
+    std::array<BYTE, 256> m_keys{};
+    POINT m_cursor;
+    DWORD m_ticks = 0;
+    LONG m_wheel = 0;
+    std::vector<std::pair<HWND, POINT>> m_origins;
+    HWND m_capture = nullptr;
+    Stamp m_stamp{}; // of the message being handled
+
+    // The manager in the mode.
+    HWND m_window = nullptr;
+    bool m_extras = false;
+    bool m_observing = false;
+    unsigned char m_buttons = 0;
+    HWND m_captured = nullptr;
+    unsigned long m_dropped = 0;
+    std::deque<CKBTransition> m_queue;
+    std::vector<CKBTransition> m_observed;
+
+    // The device.
+    bool m_mouse;
+    int m_precision;
+    DWORD m_doubleClickTime;
+    POINT m_seen;             // the cursor the previous call took
+    unsigned int m_array = 0; // the modifier bits the key array gives as it stands
+    bool m_left = false, m_right = false, m_middle = false, m_chord = false;
+    Clock m_leftClock, m_rightClock;
+    std::vector<Event> m_events;
+};
+
+} // namespace msgmodel
