@@ -301,7 +301,8 @@ def live_run(t, extra_buttons):
         t.host.sync()  # collects what the host printed meanwhile; fails if it has gone
     seconds = time.monotonic() - began
     quiet_point(t.host)
-    check_equal(t.host.sync()[2], 0, "buttons held at the end")
+    # A slow host's last poll may have come before the last keys went up.
+    t.wait_held(0, "every button and key up at the end")
     dropped = t.host.request("dropped")
     t.host.stop()
     live = live_by_poll(t.host)
