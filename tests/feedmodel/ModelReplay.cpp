@@ -21,8 +21,9 @@ const HWND kWindow = reinterpret_cast<HWND>(std::uintptr_t{0x1000});
 
 class ModelSession {
 public:
-    ModelSession(const Settings& settings, const std::vector<zorreplay::PollObserver*>& observers)
-        : m_settings(settings), m_observers(observers) {}
+    ModelSession(const zorreplay::Options& options,
+                 const std::vector<zorreplay::PollObserver*>& observers)
+        : m_options(options), m_observers(observers) {}
 
     void message(const zorreplay::Command& line, const SessionState& state) {
         Model& model = start(line.ms);
@@ -57,9 +58,9 @@ private:
     // shorter than 24 days comes within the double-click time of.
     Model& start(DWORD now) {
         if (!m_model) {
-            m_model.emplace(true, m_settings.precision, m_settings.doubleClickTime,
-                            now + 0x80000000u, POINT{0, 0});
-            if (m_settings.extraButtons)
+            m_model.emplace(true, m_options.precision, m_options.doubleClickTime, now + 0x80000000u,
+                            POINT{0, 0});
+            if (m_options.extraButtons)
                 m_model->setExtraButtons(true);
         }
         return *m_model;
@@ -73,7 +74,7 @@ private:
         m_keys = state.vk;
     }
 
-    const Settings& m_settings;
+    const zorreplay::Options& m_options;
     const std::vector<zorreplay::PollObserver*>& m_observers;
     std::optional<Model> m_model;
     std::array<std::uint8_t, 256> m_keys{}; // as last given to the model
@@ -83,10 +84,10 @@ private:
 
 } // namespace
 
-std::string replay(std::istream& in, const std::string& name, const Settings& settings,
+std::string replay(std::istream& in, const zorreplay::Options& options,
                    const std::vector<zorreplay::PollObserver*>& observers) {
     SessionReader reader(in);
-    ModelSession session(settings, observers);
+    ModelSession session(options, observers);
     for (;;) {
         switch (reader.next()) {
         case SessionReader::Poll:
@@ -96,7 +97,7 @@ std::string replay(std::istream& in, const std::string& name, const Settings& se
             session.message(reader.message(), reader.state());
             break;
         case SessionReader::Malformed:
-            return name + ":" + std::to_string(reader.line()) + ": " + reader.problem();
+            return options.session + ":" + std::to_string(reader.line()) + ": " + reader.problem();
         case SessionReader::End:
             return {};
         }

@@ -5,6 +5,7 @@
 // no poll reports a key change.
 #pragma once
 
+#include <Options.h>
 #include <Replay.h>
 
 #include <iosfwd>
@@ -13,15 +14,10 @@
 
 namespace feedmodel {
 
-struct Settings {
-    int precision = 0;
-    unsigned int doubleClickTime = 500;
-    bool extraButtons = false;
-};
-
-// Walks the session to its end; returns "NAME:LINE: expected ..." for the first malformed
-// line (the observers have seen the polls before it), else an empty string.
-std::string replay(std::istream& in, const std::string& name, const Settings& settings,
+// Walks the session read from `in` to its end, with zorreplay's options for the threshold,
+// the double-click time and the extra buttons; returns "SESSION:LINE: expected ..." for the
+// first malformed line (the observers have seen the polls before it), else an empty string.
+std::string replay(std::istream& in, const zorreplay::Options& options,
                    const std::vector<zorreplay::PollObserver*>& observers);
 
 } // namespace feedmodel

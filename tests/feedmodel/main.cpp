@@ -3,7 +3,6 @@
 // which the model does not know), so that the two can be compared line for line.
 #include "ModelReplay.h"
 
-#include <Options.h>
 #include <StreamOutput.h>
 
 #include <cerrno>
@@ -55,9 +54,7 @@ int main(int argc, char** argv) {
     }
     zorreplay::StreamOutput out(std::cout, options.json ? zorreplay::StreamOutput::Json
                                                         : zorreplay::StreamOutput::Text);
-    const std::string malformed = feedmodel::replay(
-        in, options.session, {options.precision, options.doubleClickTime, options.extraButtons},
-        {&out});
+    const std::string malformed = feedmodel::replay(in, options, {&out});
     if (!malformed.empty()) {
         std::cerr << malformed << '\n';
         return 1;
