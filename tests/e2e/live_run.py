@@ -6,7 +6,8 @@ replayed by zorreplay and the recording run through the model of the mode (zorfe
 be the same, and no button may be reported released twice without a press between.
 
 These scenarios take minutes, so they are not among the suite's (SCENARIOS): steady.sh --long
-runs them, and zor_e2e.py runs them by name with --minutes and --start."""
+runs them, and zor_e2e.py runs them by name with --minutes and --start. The suite has a short
+one, fed_live_run_quick, so that every run of it makes the three-way comparison."""
 
 import collections
 import json
@@ -16,7 +17,7 @@ import subprocess
 import time
 
 from next_poll import quiet_point
-from scenarios import HOST_OPTIONS, MODIFIER_BITS, RECORDED
+from scenarios import HOST_OPTIONS, MODIFIER_BITS, RECORDED, host_options, scenario
 from trial import (DRAGX, DRAGY, HWHEEL, LDBL, LDOWN, LUP, MDOWN, MOUSEMOVE, MUP, PRECISION,
                    RDBL, RDOWN, RUP, WHEEL, X1DOWN, X1UP, X2DOWN, X2UP, check, check_equal)
 
@@ -364,13 +365,29 @@ def totals(log_dirs):
             f"dropped")
 
 
+def live_options(poll_ms, extra):
+    return ("--messages", 1, "--poll-ms", poll_ms, "--poll-marks", 1, "--extra-buttons", int(extra))
+
+
+RECORDED.add("fed_live_run_quick")
+
+
+@host_options(*live_options(50, True))
+@scenario
+def fed_live_run_quick(t):
+    """The long live run in short: 12 s of its random input (from a fixed start value) to a
+    host polling every 50 ms with the extra buttons, recorded; every poll's events the same
+    live, replayed and modelled, and no button released twice."""
+    t.live_seconds, t.live_start = 12, 25
+    live_run(t, extra_buttons=True)
+
+
 def register():
     for poll_ms, extra in LIVE_RUNS:
         name = f"live_run_{poll_ms}ms" + ("_extra_buttons" if extra else "")
         LONG_SCENARIOS[name] = lambda t, extra=extra: live_run(t, extra)
         RECORDED.add(name)
-        HOST_OPTIONS[name] = ("--messages", 1, "--poll-ms", poll_ms, "--poll-marks", 1,
-                              "--extra-buttons", int(extra))
+        HOST_OPTIONS[name] = live_options(poll_ms, extra)
 
 
 register()

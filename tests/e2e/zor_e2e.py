@@ -157,10 +157,12 @@ def parse_args():
                         "input (default: from the clock)")
     parser.add_argument("--list", action="store_true", help="print the scenario names")
     parser.add_argument("--list-long", action="store_true", help="print the long scenarios")
-    parser.add_argument("scenarios", nargs="*", help="'prepare', 'all' or scenario names")
+    parser.add_argument("scenarios", nargs="*",
+                        help="'prepare', 'all', 'long' or scenario names")
     args = parser.parse_args()
-    if not (args.list or args.list_long) and not (args.host and args.bits and args.logs and args.scenarios and
-                              (args.prefix or os.environ.get("ZORDLL_E2E_WINEPREFIX"))):
+    listing = args.list or args.list_long
+    if not listing and not (args.host and args.bits and args.logs and args.scenarios and
+                            (args.prefix or os.environ.get("ZORDLL_E2E_WINEPREFIX"))):
         parser.error("--host, --bits, --prefix, --logs and a scenario are needed")
     return args, parser
 
