@@ -49,6 +49,7 @@ EVENT_NAMES = {LDOWN: "LDOWN", LUP: "LUP", LDBL: "LDBL", RDOWN: "RDOWN", RUP: "R
 DELTA_CODES = {DRAGX, DRAGY, WHEEL, HWHEEL}
 PRESS_MESSAGES = {"lbuttondown", "lbuttondblclk", "rbuttondown", "rbuttondblclk",
                   "mbuttondown", "mbuttondblclk", "xbuttondown", "xbuttondblclk"}
+RELEASE_MESSAGES = {"lbuttonup", "rbuttonup", "mbuttonup", "xbuttonup"}
 
 Event = collections.namedtuple("Event", "code value modifiers")
 
@@ -91,8 +92,8 @@ class InputPlan:
         """The words of one batch; clears the plan for the next."""
         self.words, self.seconds = [], 0.0
         actions = [self.quick_click, self.quick_click, self.quick_click, self.multi_click,
-                   self.multi_click, self.drag, self.chord, self.overlap, self.key_in_hold,
-                   self.moves, self.wheel, self.burst]
+                   self.multi_click, self.xdotool_click, self.drag, self.chord, self.overlap,
+                   self.key_in_hold, self.moves, self.wheel, self.burst]
         while self.seconds < BATCH_SECONDS:
             action = self.random.choice(actions)
             self.actions[action.__name__] += 1
@@ -119,6 +120,19 @@ class InputPlan:
         self.keys(keys, True)
         for _ in range(self.random.choice([2, 2, 3])):
             self.click(number, self.random.randint(0, 60), self.random.randint(0, 200))
+        self.keys(keys, False)
+        self.sleep(self.random.randint(0, 300))
+
+    def xdotool_click(self):
+        """xdotool's own click command, as other scenarios give it: once, or repeated with a
+        delay, with Shift (or other keys) held around it."""
+        keys = self.random.choice([("shift",), ("shift",), (), ("ctrl",), ("alt",)])
+        self.keys(keys, True)
+        number = self.random.choice([1, 1, 1, 3, 2])
+        repeat = self.random.choice([1, 1, 2, 3])
+        delay = self.random.randint(10, 150)
+        self.words += ["click", "--repeat", repeat, "--delay", delay, number]
+        self.seconds += repeat * delay / 1000
         self.keys(keys, False)
         self.sleep(self.random.randint(0, 300))
 
@@ -312,6 +326,7 @@ def live_run(t, extra_buttons):
     lines = {**model_lines, **lines}
     differing = differences(live, replayed, modelled)
     duplicates = duplicated_releases(live)
+    pairs = zip(t.host.messages, t.host.messages[1:])
     figures = {
         "name": t.title, "start": t.live_start, "seconds": round(seconds, 1),
         "clicks": sum(m.name in PRESS_MESSAGES for m in t.host.messages),
@@ -323,6 +338,10 @@ def live_run(t, extra_buttons):
         "identical_consecutive_releases": sum(kind == "release" and same
                                               for _, _, kind, same in duplicates),
         "duplicated_presses": sum(kind == "press" for _, _, kind, _ in duplicates),
+        # Wine's side: a button message the window received twice in a row, the manager
+        # ignoring the second.
+        "repeated_messages": sum(a == b and a.name in RELEASE_MESSAGES | PRESS_MESSAGES
+                                 for a, b in pairs),
     }
     with open(figures_path, "w") as out:
         json.dump(figures, out)
@@ -334,7 +353,8 @@ def live_run(t, extra_buttons):
           f"clicks, {figures['hwheel_turns']} horizontal turns, {figures['events']} events "
           f"over {len(live)} of {figures['polls']} polls compared live, replayed and "
           f"modelled: {len(differing)} differences, {figures['duplicated_releases']} "
-          f"duplicated releases, {figures['dropped']} transitions dropped", flush=True)
+          f"duplicated releases, {figures['dropped']} transitions dropped, "
+          f"{figures['repeated_messages']} button messages repeated", flush=True)
     check(not duplicates, "buttons reported twice in the same state: " + "; ".join(
         f"poll {poll}: {describe([event])} a second {kind}" + (" (identical)" if same else "")
         for poll, event, kind, same in duplicates[:5]))
@@ -362,7 +382,7 @@ def totals(log_dirs):
             f"{total['differences']} differences, {total['duplicated_releases']} duplicated "
             f"releases ({total['identical_consecutive_releases']} identical consecutive), "
             f"{total['duplicated_presses']} duplicated presses, {total['dropped']} transitions "
-            f"dropped")
+            f"dropped, {total['repeated_messages']} button messages repeated")
 
 
 def live_options(poll_ms, extra):
