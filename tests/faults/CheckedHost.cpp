@@ -742,12 +742,7 @@ void CheckedHost::modelStep(int slot, const Step& s, LogWalk& walk, Delivery& de
         send(IM_MBUTTONUP, position);
         m.middle = false;
     }
-    const struct {
-        unsigned char bit;
-        unsigned int down, up;
-    } extra[] = {{CKB_XBUTTON1, IM_XBUTTON1DOWN, IM_XBUTTON1UP},
-                 {CKB_XBUTTON2, IM_XBUTTON2DOWN, IM_XBUTTON2UP}};
-    for (const auto& x : extra)
+    for (const ExtraButton& x : kExtraButtons)
         if (s.pressed & x.bit)
             send(x.down, position);
         else if (s.released & x.bit)

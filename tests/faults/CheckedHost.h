@@ -152,6 +152,15 @@ public:
     HWND window() const { return m_window; }
     HWND otherWindow() const { return m_other; }
     void sendMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, DWORD time, POINT pos);
+    struct Message {
+        UINT msg;
+        WPARAM wParam;
+        LPARAM lParam;
+        DWORD time;
+    };
+    // Messages of the window one after the other, each at the cursor; their platform calls
+    // are walked a few hundred messages at a time.
+    void sendMessages(const std::vector<Message>& messages);
     void setClientOrigin(LONG x, LONG y);
     // The host's own SetCapture, or with null its ReleaseCapture.
     void setCapture(HWND window);

@@ -6,6 +6,8 @@
 #include "FeedRules.h"
 #include "LogWalk.h"
 
+#include <algorithm>
+
 namespace zorcheck {
 
 using zorsim::Call;
@@ -34,6 +36,33 @@ void CheckedHost::sendMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lPara
     expectMessage(walk, window, msg, wParam, lParam, {time, pos});
     walk.end();
     checkManager(0);
+}
+
+void CheckedHost::sendMessages(const std::vector<Message>& messages) {
+    // At most nine platform calls a message: well within the 4096 calls the log keeps.
+    constexpr std::size_t kChunk = 256;
+    const CKBManager& keys = m_kbManagers[0];
+    const ManagerModel& k = m_managerModels[0];
+    std::vector<std::pair<std::size_t, unsigned long>> kept(kChunk); // waiting, dropped
+    for (std::size_t first = 0; first < messages.size(); first += kChunk) {
+        const std::size_t end = std::min(messages.size(), first + kChunk);
+        zorsim::clearCalls();
+        for (std::size_t i = first; i < end; ++i) {
+            const Message& m = messages[i];
+            zorsim::sendMessage(m_window, m.msg, m.wParam, m.lParam, m.time, m_cursor);
+            kept[i - first] = {static_cast<std::size_t>(keys.WaitingTransitions()),
+                               keys.DroppedTransitions()};
+        }
+        LogWalk walk(*this, take());
+        for (std::size_t i = first; i < end; ++i) {
+            const Message& m = messages[i];
+            expectMessage(walk, m_window, m.msg, m.wParam, m.lParam, {m.time, m_cursor});
+            check(kept[i - first] == std::make_pair(k.waiting.size(), k.dropped),
+                  "the transitions waiting and dropped after a message");
+        }
+        walk.end();
+        checkManager(0);
+    }
 }
 
 void CheckedHost::setClientOrigin(LONG x, LONG y) {

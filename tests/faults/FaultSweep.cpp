@@ -109,13 +109,23 @@ void messagesBetweenTwoPolls(CheckedHost& h) {
     poll(h, A, 400);
 }
 
-// More clicks than the manager keeps: the oldest kept, the newest merged, a press held last.
+// More transitions than the manager keeps, of a button it reports nothing for (X1, without
+// the extra buttons), at one place, a millisecond apart: the oldest kept, each further one
+// merged into the newest, which is removed when it then changes nothing: past the capacity the
+// X1 presses and a left click go, the X1 releases and the right press stay.
 void backlog(CheckedHost& h) {
-    for (int i = 0; i < CKB_TRANSITION_CAPACITY / 2 + 8; ++i)
-        click(h, WM_LBUTTONDOWN, WM_LBUTTONUP, 0, client(i % 200, 7), 1);
-    message(h, 1, WM_RBUTTONDOWN, 0, client(3, 4));
-    poll(h, A, 16);
-    message(h, 5, WM_RBUTTONUP, 0, client(3, 4));
+    std::vector<CheckedHost::Message> messages;
+    const LPARAM at = client(9, 9);
+    DWORD time = h.ticks();
+    for (int i = 0; i < CKB_TRANSITION_CAPACITY / 2 + 1; ++i) {
+        messages.push_back({WM_XBUTTONDOWN, X1, at, ++time});
+        messages.push_back({WM_XBUTTONUP, X1, at, ++time});
+    }
+    for (UINT msg : {WM_XBUTTONDOWN, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_XBUTTONUP})
+        messages.push_back({msg, X1, at, ++time});
+    h.sendMessages(messages);
+    poll(h, A, time - h.ticks());
+    message(h, 5, WM_RBUTTONUP, 0, at);
     poll(h, A, 16);
 }
 
@@ -133,6 +143,7 @@ void chordAndDrag(CheckedHost& h) {
     poll(h, A, 16);
 }
 
+// The extra buttons asked for, and no longer: a turn kept while they were is not reported.
 void extraButtons(CheckedHost& h) {
     h.setExtraButtons(0, true);
     click(h, WM_XBUTTONDOWN, WM_XBUTTONUP, X1, client(1, 2), 10);
@@ -140,6 +151,7 @@ void extraButtons(CheckedHost& h) {
     message(h, 5, WM_MOUSEHWHEEL, WPARAM{0xFF88} << 16, client(400, 300));
     message(h, 5, WM_XBUTTONUP, X2, client(5, 6));
     poll(h, A, 16);
+    message(h, 5, WM_MOUSEHWHEEL, WPARAM{240} << 16, client(400, 300));
     h.setExtraButtons(0, false);
     click(h, WM_XBUTTONDOWN, WM_XBUTTONUP, X1, client(1, 2), 10);
     message(h, 5, WM_MOUSEHWHEEL, WPARAM{120} << 16, client(400, 300));
@@ -156,6 +168,7 @@ void inputLost(CheckedHost& h) {
     message(h, 5, WM_RBUTTONDOWN, 0, client(12, 12));
     message(h, 5, WM_ACTIVATEAPP, FALSE, 0, 0, {70000, -70000});
     message(h, 5, WM_LBUTTONDOWN, 0, client(13, 13));
+    message(h, 5, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(h.window())); // its own
     message(h, 5, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(h.otherWindow()));
     message(h, 5, WM_RBUTTONDOWN, 0, client(14, 14));
     h.setCapture(h.otherWindow()); // the host gives the capture to another window
@@ -197,12 +210,6 @@ const std::vector<Step>& script() {
         {"Init A without a window",
          [](CheckedHost& h) { h.init(A, request(true, true, 0, 0, 2, InitRequest::NoWindow)); }},
         {"Init A keyboard and mouse", [](CheckedHost& h) { h.init(A, request(true, true)); }},
-        {"messages between two polls", messagesBetweenTwoPolls},
-        {"a backlog past the capacity", backlog},
-        {"a chord and a drag from messages", chordAndDrag},
-        {"extra buttons", extraButtons},
-        {"focus, activation and capture lost", inputLost},
-        {"the message-fed mode ended", modeEnded},
         {"ctrl with every button", [](CheckedHost& h) { modifierWithEveryButton(h, VK_CONTROL); }},
         {"shift with every button", [](CheckedHost& h) { modifierWithEveryButton(h, VK_SHIFT); }},
         {"alt with every button", [](CheckedHost& h) { modifierWithEveryButton(h, VK_MENU); }},
@@ -392,6 +399,18 @@ const std::vector<Step>& script() {
         {"clear A", [](CheckedHost& h) { h.clear(A); }},
         {"B destroyed", [](CheckedHost& h) { h.destroy(B); }},
         {"A destroyed", [](CheckedHost& h) { h.destroy(A); }},
+        // Last, so that every faulted run goes through them.
+        {"A again, fed by messages between two polls",
+         [](CheckedHost& h) {
+             h.construct(A);
+             h.init(A, request(true, true));
+             messagesBetweenTwoPolls(h);
+         }},
+        {"a backlog past the capacity", backlog},
+        {"a chord and a drag from messages", chordAndDrag},
+        {"extra buttons", extraButtons},
+        {"focus, activation and capture lost", inputLost},
+        {"the message-fed mode ended", modeEnded},
     };
     return steps;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <TalUtil/KBManager.h>
+#include <ZORDll/ZORInput.h>
 
 #include <algorithm>
 #include <climits>
@@ -64,6 +65,14 @@ inline bool losesInput(UINT msg, WPARAM wParam, LPARAM lParam, HWND window) {
     return msg == WM_KILLFOCUS || (msg == WM_ACTIVATEAPP && !wParam) ||
            (msg == WM_CAPTURECHANGED && reinterpret_cast<HWND>(lParam) != window);
 }
+
+// The extra buttons and the events of their presses and releases.
+struct ExtraButton {
+    unsigned char bit;
+    unsigned int down, up;
+};
+constexpr ExtraButton kExtraButtons[] = {{CKB_XBUTTON1, IM_XBUTTON1DOWN, IM_XBUTTON1UP},
+                                         {CKB_XBUTTON2, IM_XBUTTON2DOWN, IM_XBUTTON2UP}};
 
 inline bool sameTransition(const CKBTransition& a, const CKBTransition& b) {
     return a.pt.x == b.pt.x && a.pt.y == b.pt.y && a.time == b.time && a.hwheel == b.hwheel &&

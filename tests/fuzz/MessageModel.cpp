@@ -272,12 +272,7 @@ void Model::step(const Step& s) {
     if (middle != m_middle)
         send(middle ? IM_MBUTTONDOWN : IM_MBUTTONUP, packed(s.to), s);
     m_middle = middle;
-    const struct {
-        unsigned char bit;
-        unsigned int down, up;
-    } extra[] = {{CKB_XBUTTON1, IM_XBUTTON1DOWN, IM_XBUTTON1UP},
-                 {CKB_XBUTTON2, IM_XBUTTON2DOWN, IM_XBUTTON2UP}};
-    for (const auto& x : extra)
+    for (const zorcheck::ExtraButton& x : zorcheck::kExtraButtons)
         if (s.pressed & x.bit)
             send(x.down, packed(s.to), s);
         else if (s.released & x.bit)

@@ -5,6 +5,8 @@
 // bits. The message fuzzer runs it beside the module and compares the two.
 #pragma once
 
+#include "CheckedHost.h"
+
 #include <TalUtil/KBManager.h>
 #include <ZORDll/ZORInput.h>
 
@@ -15,14 +17,7 @@
 
 namespace msgmodel {
 
-struct Event {
-    unsigned int code;
-    int value;
-    unsigned int modifiers;
-    bool operator==(const Event& o) const {
-        return code == o.code && value == o.value && modifiers == o.modifiers;
-    }
-};
+using zorcheck::Event;
 
 // What GetMessageTime and GetMessagePos answer while a message is handled.
 struct Stamp {
