@@ -16,6 +16,7 @@ import random
 import subprocess
 import time
 
+from host import Event
 from next_poll import quiet_point
 from scenarios import HOST_OPTIONS, MODIFIER_BITS, RECORDED, host_options, scenario
 from trial import (DRAGX, DRAGY, HWHEEL, LDBL, LDOWN, LUP, MDOWN, MOUSEMOVE, MUP, PRECISION,
@@ -50,8 +51,6 @@ DELTA_CODES = {DRAGX, DRAGY, WHEEL, HWHEEL}
 PRESS_MESSAGES = {"lbuttondown", "lbuttondblclk", "rbuttondown", "rbuttondblclk",
                   "mbuttondown", "mbuttondblclk", "xbuttondown", "xbuttondblclk"}
 RELEASE_MESSAGES = {"lbuttonup", "rbuttonup", "mbuttonup", "xbuttonup"}
-
-Event = collections.namedtuple("Event", "code value modifiers")
 
 
 class InputPlan:
@@ -235,12 +234,17 @@ def run_tool(t, tool, what, extra_buttons):
     return events_by_poll(json.loads(line) for line in result.stdout.splitlines())
 
 
+def recorded_polls(path):
+    with open(path, errors="replace") as session:
+        return sum(line.startswith("poll") for line in session)
+
+
 def live_by_poll(host):
     """{poll: [Event]} of the live host, from its poll marks."""
     polls, before = {}, 0
     for mark in host.polls:
         if mark.events > before:
-            polls[mark.poll] = [Event(*e) for e in host.events[before:mark.events]]
+            polls[mark.poll] = host.events[before:mark.events]
         before = mark.events
     check_equal(len(host.events), before, "events after the host's last poll mark")
     return polls
@@ -331,7 +335,7 @@ def live_run(t, extra_buttons):
         "name": t.title, "start": t.live_start, "seconds": round(seconds, 1),
         "clicks": sum(m.name in PRESS_MESSAGES for m in t.host.messages),
         "hwheel_turns": sum(m.name == "mousehwheel" for m in t.host.messages),
-        "actions": dict(plan.actions), "polls": t.host.polls[-1].poll if t.host.polls else 0,
+        "actions": dict(plan.actions), "polls": recorded_polls(t.record),
         "events": sum(map(len, live.values())), "polls_with_events": len(live),
         "differences": len(differing), "dropped": int(dropped[0]),
         "duplicated_releases": sum(kind == "release" for _, _, kind, _ in duplicates),
