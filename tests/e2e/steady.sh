@@ -17,6 +17,8 @@
 #   tests/e2e/steady.sh --long MINUTES [PRESET...]
 set -uo pipefail
 cd "$(dirname "$0")/../.."
+# No compiled Python beside the driver.
+export PYTHONDONTWRITEBYTECODE=1
 logs=build/e2e-steady
 mkdir -p "$logs"
 
