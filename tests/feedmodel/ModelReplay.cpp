@@ -54,7 +54,7 @@ public:
 private:
     // The model, made at the session's first message or poll. A fresh process has no release
     // of either button yet, so the first release of each is no double click: the model's
-    // clocks start half the tick count's range before then, which no release of a session
+    // clocks start half the tick count's range away from then, which no release of a session
     // shorter than 24 days comes within the double-click time of.
     Model& start(DWORD now) {
         if (!m_model) {
