@@ -1,8 +1,8 @@
 #include <ZORDll/replay/ZORReplay.h>
 
 #include "SessionState.h"
+#include "WindowMessage.h"
 
-#include <TalUtil/KBManager.h>
 #include <ZORDll/sim/ZORSim.h>
 #include <ZORDll/sim/ZORSimModule.h>
 
@@ -114,63 +114,17 @@ void Session::setVirtualKeys(const std::array<std::uint8_t, 256>& vk) {
     m_vk = vk;
 }
 
-namespace {
-
-// The 16-bit words of a position, as lParam and GetMessagePos pack them.
-LPARAM packed16(std::int32_t x, std::int32_t y) {
-    return static_cast<LPARAM>((static_cast<std::uint32_t>(y) & 0xFFFFu) << 16 |
-                               (static_cast<std::uint32_t>(x) & 0xFFFFu));
-}
-
-struct ButtonMessages {
-    std::uint8_t button;
-    UINT down, up;
-    WPARAM wParam;
-};
-
-constexpr ButtonMessages kButtonMessages[] = {
-    {CKB_LBUTTON, WM_LBUTTONDOWN, WM_LBUTTONUP, 0},
-    {CKB_RBUTTON, WM_RBUTTONDOWN, WM_RBUTTONUP, 0},
-    {CKB_MBUTTON, WM_MBUTTONDOWN, WM_MBUTTONUP, 0},
-    {CKB_XBUTTON1, WM_XBUTTONDOWN, WM_XBUTTONUP, WPARAM{XBUTTON1} << 16},
-    {CKB_XBUTTON2, WM_XBUTTONDOWN, WM_XBUTTONUP, WPARAM{XBUTTON2} << 16},
-};
-
-} // namespace
-
 // Sends one of the window's messages as the window received it, the virtual keys as they
 // were then (the keyboard manager reads the modifier keys from them).
-void Session::deliver(const Command& message, const SessionState& state) {
+void Session::deliver(const Command& line, const SessionState& state) {
     setVirtualKeys(state.vk);
-    const POINT at{message.x, message.y};
-    switch (message.verb) {
-    case Verb::Press:
-    case Verb::Release:
-        for (const ButtonMessages& entry : kButtonMessages) {
-            if (entry.button != message.button)
-                continue;
-            // The client area where the message was, so that its lParam is (0, 0) and any
-            // screen position is its own.
-            zorsim::setClientOrigin(m_window, at.x, at.y);
-            zorsim::sendMessage(m_window, message.verb == Verb::Press ? entry.down : entry.up,
-                                entry.wParam, 0, message.ms, at);
-        }
-        break;
-    case Verb::HWheel:
-        zorsim::sendMessage(m_window, WM_MOUSEHWHEEL,
-                            static_cast<WPARAM>(static_cast<std::uint32_t>(message.wheel) & 0xFFFFu)
-                                << 16,
-                            packed16(at.x, at.y), message.ms, at);
-        break;
-    case Verb::Lose:
-        zorsim::sendMessage(m_window, WM_KILLFOCUS, 0, 0, message.ms, at);
-        break;
-    case Verb::EndMode: // the one message that ends the mode
-        zorsim::sendMessage(m_window, WM_NCDESTROY, 0, 0, message.ms, at);
-        break;
-    default:
-        break;
-    }
+    const std::optional<WindowMessage> message = windowMessage(line);
+    if (!message)
+        return;
+    const POINT at{line.x, line.y};
+    if (line.verb == Verb::Press || line.verb == Verb::Release)
+        zorsim::setClientOrigin(m_window, at.x, at.y);
+    zorsim::sendMessage(m_window, message->msg, message->wParam, message->lParam, line.ms, at);
 }
 
 void Session::setDesktop() {

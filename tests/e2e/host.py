@@ -24,9 +24,10 @@ Event = collections.namedtuple("Event", "code value modifiers")
 # its time (GetMessageTime).
 Message = collections.namedtuple("Message", "name wparam lparam time")
 
-# Where a poll mark ("polled", with --poll-marks 1) fell: how many events and messages had
-# come before it.
-PollMark = collections.namedtuple("PollMark", "events messages")
+# Where a poll mark ("polled <number>", with --poll-marks 1) fell: how many events and
+# messages had come before it, and the poll's number (1 for the host's first, as in its
+# recording).
+PollMark = collections.namedtuple("PollMark", "events messages poll", defaults=(0,))
 
 
 class WindowError(HostError):
@@ -48,7 +49,7 @@ class Host:
         self.events = []
         self.gains = []
         self.messages = []
-        self.polls = []  # a PollMark for each "polled"
+        self.polls = []  # a PollMark for each "polled" line
 
     def start(self, timeout):
         self.log = open(self.log_path, "w")
@@ -183,8 +184,8 @@ class Host:
             self.messages.append(Message(words[1], int(words[2], 16), int(words[3], 16),
                                          int(words[4])))
             return None
-        if words == ["polled"]:
-            self.polls.append(PollMark(len(self.events), len(self.messages)))
+        if words[:1] == ["polled"] and len(words) == 2:
+            self.polls.append(PollMark(len(self.events), len(self.messages), int(words[1])))
             return None
         return words
 

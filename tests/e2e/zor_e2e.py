@@ -4,10 +4,15 @@ driven with xdotool.
 
   zor_e2e.py --host zor_testhost.exe --bits 64 --prefix DIR --logs DIR prepare
   zor_e2e.py --host zor_testhost.exe --bits 64 --prefix DIR --logs DIR SCENARIO... | all
-  zor_e2e.py --list
+  zor_e2e.py --host ... --replay ZORREPLAY --model ZORFEEDMODEL --minutes M [--start N] \
+      LONG-SCENARIO... | long
+  zor_e2e.py --list | --list-long
 
 "prepare" brings the desktop up once, creating the Wine prefix when it is missing. Each
 scenario runs in a fresh host; the desktop is shared by the scenarios of one invocation.
+The long scenarios (live_run.py: random input for minutes, compared live, replayed and
+modelled) are not among "all": they share --minutes of input, each drawing it from a start
+value of its own, --start and up (by default one taken from the clock, printed).
 ZORDLL_E2E_WINEPREFIX, when set, overrides --prefix. Exit status: 0 when every scenario
 passed, 1 otherwise, 2 for a usage error.
 """
@@ -26,10 +31,12 @@ from host import HostError  # noqa: E402
 from scenarios import HOST_OPTIONS, RECORDED, SCENARIOS  # noqa: E402
 import message_scenarios  # noqa: E402,F401  (registers its scenarios)
 import next_poll_scenarios  # noqa: E402,F401  (registers its scenarios)
+from live_run import LONG_SCENARIOS, totals  # noqa: E402
 from trial import Failure, Trial  # noqa: E402
 
 SETUP_LIMIT = 240.0  # seconds; creating a prefix takes about 12
 SCENARIO_LIMIT = 60.0  # seconds, start-up of the host included
+LONG_MARGIN = 300.0  # seconds a long scenario may take besides its input: start-up, checks
 
 
 class TimeLimit(Exception):
@@ -65,14 +72,21 @@ def run_scenario(desktop, args, name):
     log_dir = os.path.join(args.logs, f"win{args.bits}-{name}")
     os.makedirs(log_dir, exist_ok=True)
     record = os.path.join(log_dir, "recorded.session") if name in RECORDED else None
-    trial = Trial(desktop, args.host, args.bits, name, log_dir, record, args.replay,
-                  HOST_OPTIONS.get(name, ()))
+    options = list(HOST_OPTIONS.get(name, ()))
+    limit, run = SCENARIO_LIMIT, SCENARIOS.get(name)
+    if name in LONG_SCENARIOS:
+        limit, run = args.live_seconds + LONG_MARGIN, LONG_SCENARIOS[name]
+        options += ["--timeout", int(limit) + 60]
+    trial = Trial(desktop, args.host, args.bits, name, log_dir, record, args.replay, options)
     trial.recorder_tool = args.recorder
+    trial.model_tool = args.model
+    trial.live_seconds = args.live_seconds
+    trial.live_start = args.live_starts.get(name)
     started = time.monotonic()
     try:
-        with time_limit(SCENARIO_LIMIT, name):
+        with time_limit(limit, name):
             trial.start()
-            SCENARIOS[name](trial)
+            run(trial)
         print(f"PASS win{args.bits} {name} ({time.monotonic() - started:.1f} s)", flush=True)
         return True
     except (Failure, HostError, SetupError, TimeLimit) as problem:
@@ -118,6 +132,10 @@ def run(args, names):
         return 1
     finally:
         desktop.stop()
+    long_logs = [os.path.join(args.logs, f"win{args.bits}-{name}") for name in names
+                 if name in LONG_SCENARIOS]
+    if long_logs:
+        print(totals(long_logs))
     print(f"{sum(passed)} of {len(passed)} scenarios passed "
           f"({time.monotonic() - started:.1f} s)")
     return 0 if all(passed) else 1
@@ -132,26 +150,42 @@ def parse_args():
     parser.add_argument("--logs", help="directory for logs and host transcripts")
     parser.add_argument("--replay", help="zorreplay built for Linux, for record_replay")
     parser.add_argument("--recorder", help="zorrecord.exe, for zorrecord_tool")
+    parser.add_argument("--model", help="zorfeedmodel built for Linux, for the long scenarios")
+    parser.add_argument("--minutes", type=float, default=1.0,
+                        help="minutes of input the long scenarios share (default 1)")
+    parser.add_argument("--start", type=int, help="start value of the first long scenario's "
+                        "input (default: from the clock)")
     parser.add_argument("--list", action="store_true", help="print the scenario names")
-    parser.add_argument("scenarios", nargs="*", help="'prepare', 'all' or scenario names")
+    parser.add_argument("--list-long", action="store_true", help="print the long scenarios")
+    parser.add_argument("scenarios", nargs="*",
+                        help="'prepare', 'all', 'long' or scenario names")
     args = parser.parse_args()
-    if not args.list and not (args.host and args.bits and args.logs and args.scenarios and
-                              (args.prefix or os.environ.get("ZORDLL_E2E_WINEPREFIX"))):
+    listing = args.list or args.list_long
+    if not listing and not (args.host and args.bits and args.logs and args.scenarios and
+                            (args.prefix or os.environ.get("ZORDLL_E2E_WINEPREFIX"))):
         parser.error("--host, --bits, --prefix, --logs and a scenario are needed")
     return args, parser
 
 
 def main():
     args, parser = parse_args()
-    if args.list:
-        print("\n".join(SCENARIOS))
+    if args.list or args.list_long:
+        print("\n".join(LONG_SCENARIOS if args.list_long else SCENARIOS))
         return 0
-    names = list(SCENARIOS) if args.scenarios == ["all"] else args.scenarios
+    names = {"all": list(SCENARIOS), "long": list(LONG_SCENARIOS)}.get(" ".join(args.scenarios),
+                                                                       args.scenarios)
     if names == ["prepare"]:
         names = []
-    unknown = [name for name in names if name not in SCENARIOS]
+    unknown = [name for name in names if name not in SCENARIOS and name not in LONG_SCENARIOS]
     if unknown:
         parser.error(f"unknown scenarios: {' '.join(unknown)}")
+    long_names = [name for name in names if name in LONG_SCENARIOS]
+    start = args.start if args.start is not None else int(time.time()) % 1000000
+    args.live_starts = {name: start + index for index, name in enumerate(long_names)}
+    args.live_seconds = 60 * args.minutes / max(1, len(long_names))
+    if long_names:
+        print(f"long scenarios: {args.minutes:g} minutes of input in all, start values "
+              f"{start} to {start + len(long_names) - 1}", flush=True)
     if not os.path.isfile(args.host):
         print(f"FAIL: no test host at {args.host}; build it first")
         return 1

@@ -11,12 +11,13 @@ void PrintingSink::OnInputMessage(unsigned int code, int value, unsigned int mod
 
 namespace {
 
-// Marks the end of a poll that delivered something or that messages came before: every event
-// between two marks is that poll's, every message before a mark reached the window before it.
+// Marks the end of a poll that delivered something or that messages came before, with the
+// poll's number: every event between two marks is that poll's, every message before a mark
+// reached the window before it.
 void markPoll(Host& host) {
     if (!host.options.pollMarks || !(host.sink.sent || host.traced))
         return;
-    emit("polled");
+    emit("polled %lu", host.polls);
     host.sink.sent = false;
     host.traced = false;
 }
@@ -30,6 +31,7 @@ void pollDevice(Host& host) {
     if (gain != host.lastGain)
         emit("gain %d", gain);
     host.lastGain = gain;
+    ++host.polls;
     host.device.DealMouse();
     host.recorder.Record();
     markPoll(host);

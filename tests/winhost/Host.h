@@ -40,13 +40,15 @@ struct Host {
     PrintingSink sink;
     ZORInputDevice device;
     ZORRecorder recorder{&sink};
-    bool paused = false; // no polling while set
-    bool traced = false; // a message was traced since the last poll mark
-    int lastGain = 1;    // last GainKeyBoardState result reported; 1 before the first poll
+    bool paused = false;     // no polling while set
+    bool traced = false;     // a message was traced since the last poll mark
+    int lastGain = 1;        // last GainKeyBoardState result reported; 1 before the first poll
+    unsigned long polls = 0; // made so far: the recording's numbers, 1 for the first
 };
 
 // One poll: the keyboard, then the mouse events. Reports a change of the keyboard result
-// as "gain <result>", and records the poll when a recording runs.
+// as "gain <result>", records the poll when a recording runs and, with --poll-marks 1, marks
+// it "polled <number>" when it sent events or messages came before it.
 void pollDevice(Host& host);
 
 // The whole program, called by the entry point with the command line's arguments; returns

@@ -11,8 +11,9 @@
 // With --messages 1 the window procedure feeds every message of the window to the keyboard
 // manager; --extra-buttons 1 asks the manager for the X buttons and the horizontal wheel
 // (SetExtraButtons) before the window exists; --poll-ms sets the time between polls (5 ms by
-// default); --poll-marks 1 prints "polled" after each poll that sent an event or followed a
-// traced message, so that the driver sees which poll delivered what.
+// default); --poll-marks 1 prints "polled <number>" after each poll that sent an event or
+// followed a traced message (the polls are numbered from 1, as a recording's are), so that the
+// driver sees which poll delivered what.
 //
 // It keeps to the Windows API and the C library, so that it builds with every toolchain of
 // the module, the MSVC-ABI one included, which links no C++ runtime.

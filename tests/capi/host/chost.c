@@ -79,6 +79,7 @@ void chost_frame(CHost* host) {
     if (gain != host->lastGain)
         chost_printf(host, "gain %d", gain);
     host->lastGain = gain;
+    ++host->polls;
     /* A small array, so that most polls with events also take the rest with
      * zordll_input_events. */
     result = zordll_input_poll(host->input, events, ZORDLL_EVENT_SIZE, 16, &count);
@@ -93,7 +94,7 @@ void chost_frame(CHost* host) {
     if (host->options.record)
         zordll_record_poll(host->input);
     if (host->options.pollMarks && (sent || host->traced)) {
-        chost_printf(host, "polled");
+        chost_printf(host, "polled %lu", (unsigned long)host->polls);
         host->traced = 0;
     }
 }

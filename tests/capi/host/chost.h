@@ -18,7 +18,8 @@ typedef struct CHostOptions {
     int32_t precision;    /* the movement threshold */
     int32_t messages;     /* nonzero: the window's messages feed the keyboard manager */
     int32_t extraButtons; /* nonzero: report X1, X2 and the horizontal wheel */
-    int32_t pollMarks;    /* nonzero: "polled" after a poll that sent events or saw messages */
+    int32_t pollMarks;    /* nonzero: "polled <number>" after a poll that sent events or saw
+                           * messages */
     const char* record;   /* the session file to record the polls into, or null */
 } CHostOptions;
 
@@ -30,6 +31,7 @@ typedef struct CHost {
     int32_t paused;   /* no polling while set */
     int32_t lastGain; /* the keyboard read's last result reported; 1 before the first */
     int32_t traced;   /* a message of the window was traced since the last poll mark */
+    uint32_t polls;   /* made so far: the recording's numbers, 1 for the first */
 } CHost;
 
 /* Opens a handle for the window: null, or what failed ("create", "record"). */
@@ -43,7 +45,8 @@ void chost_window_message(CHost* host, void* window, uint32_t message, uintptr_t
 
 /* One frame: the keyboard read ("gain <result>" when its result changes: 0 or -1), the poll
  * ("event <code> <value> <modifiers>" for each event), the recording and, with poll marks,
- * "polled" when the poll sent an event or a message was traced before it. */
+ * "polled <number>" when the poll sent an event or a message was traced before it, numbered
+ * from 1 as the recording numbers its polls. */
 void chost_frame(CHost* host);
 
 /* Runs one command line and writes its reply: iskeydown, isdown, poll, sync, mousemode,

@@ -1,0 +1,107 @@
+#include "ModelReplay.h"
+
+#include "MessageModel.h"
+
+#include <SessionState.h>
+#include <WindowMessage.h>
+
+#include <cstdint>
+#include <optional>
+
+namespace feedmodel {
+
+namespace {
+
+using msgmodel::Model;
+using zorreplay::SessionReader;
+using zorreplay::SessionState;
+
+// The model's window: a handle of its own, never dereferenced.
+const HWND kWindow = reinterpret_cast<HWND>(std::uintptr_t{0x1000});
+
+class ModelSession {
+public:
+    ModelSession(const zorreplay::Options& options,
+                 const std::vector<zorreplay::PollObserver*>& observers)
+        : m_options(options), m_observers(observers) {}
+
+    void message(const zorreplay::Command& line, const SessionState& state) {
+        Model& model = start(line.ms);
+        setKeys(state);
+        const std::optional<zorreplay::WindowMessage> message = zorreplay::windowMessage(line);
+        if (!message)
+            return;
+        const POINT at{line.x, line.y};
+        if (line.verb == zorreplay::Verb::Press || line.verb == zorreplay::Verb::Release)
+            model.setClientOrigin(kWindow, at);
+        model.message(kWindow, message->msg, message->wParam, message->lParam, {line.ms, at});
+    }
+
+    void poll(const SessionState& state, std::uint64_t line) {
+        Model& model = start(state.tick);
+        setKeys(state);
+        model.setCursor({state.x, state.y});
+        model.advanceTicks(state.tick - model.ticks()); // wraps past 2^32 as the tick count does
+        model.turnWheel(state.wheel);
+        m_events.clear();
+        for (const msgmodel::Event& e : model.dealMouse(false, false))
+            m_events.push_back({e.code, e.value, e.modifiers});
+        const zorreplay::PollReport report{state.polls, line, state, m_noKeys, m_events};
+        for (zorreplay::PollObserver* observer : m_observers)
+            observer->onPoll(report);
+    }
+
+private:
+    // The model, made at the session's first message or poll. A fresh process has no release
+    // of either button yet, so the first release of each is no double click: the model's
+    // clocks start half the tick count's range away from then, which no release of a session
+    // shorter than 24 days comes within the double-click time of.
+    Model& start(DWORD now) {
+        if (!m_model) {
+            m_model.emplace(true, m_options.precision, m_options.doubleClickTime, now + 0x80000000u,
+                            POINT{0, 0});
+            if (m_options.extraButtons)
+                m_model->setExtraButtons(true);
+        }
+        return *m_model;
+    }
+
+    // The virtual-key bytes as the session set them, GetKeyboardState's and GetKeyState's.
+    void setKeys(const SessionState& state) {
+        zorreplay::forEachDifference(state.vk, m_keys, [&](std::size_t vk) {
+            m_model->setKey(static_cast<BYTE>(vk), state.vk[vk]);
+        });
+        m_keys = state.vk;
+    }
+
+    const zorreplay::Options& m_options;
+    const std::vector<zorreplay::PollObserver*>& m_observers;
+    std::optional<Model> m_model;
+    std::array<std::uint8_t, 256> m_keys{}; // as last given to the model
+    std::vector<zorreplay::SinkEvent> m_events;
+    const std::vector<zorreplay::KeyChange> m_noKeys;
+};
+
+} // namespace
+
+std::string replay(std::istream& in, const zorreplay::Options& options,
+                   const std::vector<zorreplay::PollObserver*>& observers) {
+    SessionReader reader(in);
+    ModelSession session(options, observers);
+    for (;;) {
+        switch (reader.next()) {
+        case SessionReader::Poll:
+            session.poll(reader.state(), reader.line());
+            break;
+        case SessionReader::Message:
+            session.message(reader.message(), reader.state());
+            break;
+        case SessionReader::Malformed:
+            return options.session + ":" + std::to_string(reader.line()) + ": " + reader.problem();
+        case SessionReader::End:
+            return {};
+        }
+    }
+}
+
+} // namespace feedmodel
