@@ -170,6 +170,11 @@ void EventSink::OnInputMessage(unsigned int code, int value, unsigned int modifi
     r.absolute = device->IsMouseAbs();
     r.current = ZORInputDevice::GetDevice();
     readings.push_back(r);
+    if (call && events.size() == callAt + 1) {
+        const std::function<void()> now = std::move(call);
+        call = nullptr;
+        now();
+    }
 }
 
 // One call on a device: made with the log cleared, its platform calls walked by `expect`,
@@ -525,20 +530,21 @@ void CheckedHost::setMouseLevel(int slot, unsigned long flags) {
 void CheckedHost::setMouseMode(int slot, bool absolute) {
     checked(
         slot, "SetMouseMode", [&](ZORInputDevice& d) { return d.SetMouseMode(absolute); },
-        [&](LogWalk& walk) {
-            DeviceModel& m = m_models[slot];
-            if (!m.mouse)
-                return false;
-            m.absolute = absolute;
-            walk.expect(Op::Unacquire, Target::Mouse);
-            const Call* mode = walk.expect(Op::SetProperty, Target::Mouse);
-            check(!mode || (mode->arg1 == 1 && mode->arg2 == (absolute ? 0u : 1u)),
-                  "axis mode asked");
-            const bool set = mode && ok(mode->result);
-            if (set)
-                walk.expect(Op::Acquire, Target::Mouse);
-            return set;
-        });
+        [&](LogWalk& walk) { return expectMouseMode(walk, slot, absolute); });
+}
+
+bool CheckedHost::expectMouseMode(LogWalk& walk, int slot, bool absolute) {
+    DeviceModel& m = m_models[slot];
+    if (!m.mouse)
+        return false;
+    m.absolute = absolute;
+    walk.expect(Op::Unacquire, Target::Mouse);
+    const Call* mode = walk.expect(Op::SetProperty, Target::Mouse);
+    check(!mode || (mode->arg1 == 1 && mode->arg2 == (absolute ? 0u : 1u)), "axis mode asked");
+    const bool set = mode && ok(mode->result);
+    if (set)
+        walk.expect(Op::Acquire, Target::Mouse);
+    return set;
 }
 
 void CheckedHost::setPrecision(int slot, int precision) {
@@ -571,10 +577,25 @@ void CheckedHost::dealMouse(int slot) {
         sink.readings.clear();
         sink.device = &dev(slot);
     }
-    const long result = dev(slot).DealMouse();
-    LogWalk walk(*this, take());
+    // The sink's call is made with the poll's calls so far set aside, and its own kept apart.
+    std::vector<Call> before;
     DeviceModel& m = m_models[slot];
+    if (m_sinkCall.armed && m.sink >= 0) {
+        EventSink& sink = m_sinks[static_cast<std::size_t>(m.sink)];
+        sink.callAt = m_sinkCall.atEvent;
+        sink.call = [this, slot, &before] {
+            before = take();
+            m_sinkCall.result = makeSinkCall(dev(slot));
+            m_sinkCall.log = take();
+            m_sinkCall.made = true;
+        };
+    }
+    const long result = dev(slot).DealMouse();
+    std::vector<Call> calls = take();
+    calls.insert(calls.begin(), before.begin(), before.end());
+    LogWalk walk(*this, std::move(calls));
     if (m.sink < 0) {
+        m_sinkCall = {};
         walk.end();
         check(result == 1, "DealMouse without a sink returned " + std::to_string(result));
         checkSinks(-1, {});
@@ -609,6 +630,8 @@ void CheckedHost::dealMouse(int slot) {
               expected);
     walk.end();
     check(result == 0, "DealMouse returned " + std::to_string(result));
+    check(!m_sinkCall.made || !m_sinkCall.armed, "the sink called back during an extra event");
+    m_sinkCall = {};
     checkSinks(m.sink, expected);
     const POINT* at = dev(slot).GetCursorPos();
     check(at->x == m.cursor.x && at->y == m.cursor.y, "cursor after DealMouse");
@@ -650,6 +673,7 @@ POINT CheckedHost::modelTransitions(int slot, POINT from, LogWalk& walk, Deliver
             auto send = [&](unsigned int code, int value) {
                 delivery.events.push_back({code, value, modifiers});
                 delivery.readings.push_back(expectedReading(slot, m.chord));
+                afterEvent(slot, delivery);
             };
             if (dragging(modifiers)) {
                 send(IM_DRAGX, delta(from.x, t.pt.x));
@@ -680,7 +704,10 @@ void CheckedHost::modelStep(int slot, const Step& s, LogWalk& walk, Delivery& de
     auto send = [&](unsigned int code, int value) {
         delivery.events.push_back({code, value, modifiers});
         delivery.readings.push_back(expectedReading(slot, m.chord));
+        afterEvent(slot, delivery);
     };
+    // Decided before any of the step's events, whatever a sink then sets.
+    const bool moved = movedPast(s.from, s.to, m.precision);
     const bool left = down(s.keys, VK_LBUTTON), right = down(s.keys, VK_RBUTTON);
     const bool middle = down(s.keys, VK_MBUTTON);
     bool quiet = true;
@@ -747,8 +774,66 @@ void CheckedHost::modelStep(int slot, const Step& s, LogWalk& walk, Delivery& de
             send(x.down, position);
         else if (s.released & x.bit)
             send(x.up, position);
-    if (quiet && movedPast(s.from, s.to, m.precision))
+    if (quiet && moved)
         send(IM_MOUSEMOVE, position);
+}
+
+void CheckedHost::callFromSink(SinkCall call, std::size_t atEvent, int value) {
+    m_sinkCall = {};
+    m_sinkCall.armed = true;
+    m_sinkCall.call = call;
+    m_sinkCall.atEvent = atEvent;
+    m_sinkCall.value = value;
+}
+
+void CheckedHost::afterEvent(int slot, const Delivery& delivery) {
+    if (!m_sinkCall.armed || delivery.events.size() != m_sinkCall.atEvent + 1)
+        return;
+    m_sinkCall.armed = false;
+    if (!m_sinkCall.made) {
+        check(false, "the sink's call was not made during its event");
+        return;
+    }
+    LogWalk walk(*this, m_sinkCall.log);
+    const long expected = expectSinkCall(slot, walk);
+    walk.end();
+    check(m_sinkCall.result == expected,
+          "the sink's call returned " + std::to_string(m_sinkCall.result));
+}
+
+long CheckedHost::makeSinkCall(ZORInputDevice& device) const {
+    switch (m_sinkCall.call) {
+    case SinkCall::Precision:
+        device.SetMousePrecision(m_sinkCall.value);
+        return 0;
+    case SinkCall::AxisMode:
+        return device.SetMouseMode(m_sinkCall.value != 0);
+    case SinkCall::Clear:
+        return device.Clear();
+    case SinkCall::Release:
+        return device.Release();
+    }
+    return -1;
+}
+
+// What the sink's call must do to the device, as the same call made between polls does.
+long CheckedHost::expectSinkCall(int slot, LogWalk& walk) {
+    DeviceModel& m = m_models[slot];
+    switch (m_sinkCall.call) {
+    case SinkCall::Precision:
+        m.precision = m_sinkCall.value;
+        return 0;
+    case SinkCall::AxisMode:
+        return expectMouseMode(walk, slot, m_sinkCall.value != 0);
+    case SinkCall::Clear:
+        m.keys.fill(0);
+        return 0;
+    case SinkCall::Release:
+        expectReleaseCalls(walk, m);
+        m.root = m.keyboard = m.mouse = false;
+        return 0;
+    }
+    return -1;
 }
 
 // The expected sink received exactly the model's events, those of the call's own step in an

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,7 +47,8 @@ struct Reading {
     bool operator==(const Reading& o) const;
 };
 
-// Keeps every event and what it read from `device` (the device being polled) during it.
+// Keeps every event and what it read from `device` (the device being polled) during it, and
+// makes `call` once, after reading, during the event numbered `callAt` (0 for a poll's first).
 class EventSink : public ZORInputSink {
 public:
     EventSink() {
@@ -57,7 +59,12 @@ public:
     const ZORInputDevice* device = nullptr;
     std::vector<Event> events;
     std::vector<Reading> readings;
+    std::size_t callAt = 0;
+    std::function<void()> call;
 };
+
+// A call a sink makes into the device that is delivering to it.
+enum class SinkCall { Precision, AxisMode, Clear, Release };
 
 // What Init is handed.
 struct InitRequest {
@@ -134,6 +141,9 @@ public:
     void stopMouse(int slot);
     void resumeMouse(int slot);
     void dealMouse(int slot);
+    // The next dealMouse's sink makes `call` (with `value`: the threshold, or nonzero for
+    // absolute axes) during the poll's event numbered `atEvent`.
+    void callFromSink(SinkCall call, std::size_t atEvent, int value = 0);
 
     // The desktop.
     void setCursor(LONG x, LONG y);
@@ -210,6 +220,11 @@ private:
         unsigned char pressed, released; // the extra buttons a transition brought, if reported
     };
     void modelStep(int slot, const Step& step, LogWalk& walk, Delivery& delivery);
+    // After each event the model sends: the sink's call, if it is made during that event.
+    void afterEvent(int slot, const Delivery& delivery);
+    long makeSinkCall(ZORInputDevice& device) const;
+    long expectSinkCall(int slot, LogWalk& walk);
+    bool expectMouseMode(LogWalk& walk, int slot, bool absolute);
     POINT modelTransitions(int slot, POINT from, LogWalk& walk, Delivery& delivery);
     // What a message and what it causes make the manager do, in platform calls.
     struct Stamp {
@@ -231,6 +246,16 @@ private:
     int keyboardPoll(int slot, LogWalk& walk);
     long mousePoll(int slot, LogWalk& walk);
 
+    // The call a sink is to make during the next poll, and the platform calls it made.
+    struct SinkCallPlan {
+        bool armed = false;
+        SinkCall call = SinkCall::Precision;
+        std::size_t atEvent = 0;
+        int value = 0;
+        bool made = false;
+        long result = 0;
+        std::vector<zorsim::Call> log;
+    } m_sinkCall;
     HWND m_other; // another window of the host's
     HWND m_window;
     std::array<std::unique_ptr<ZORInputDevice>, kSlots> m_devices;

@@ -26,6 +26,7 @@
 
 using zorcheck::CheckedHost;
 using zorcheck::InitRequest;
+using zorcheck::SinkCall;
 using zorsim::Op;
 using zorsim::Target;
 
@@ -190,6 +191,40 @@ void modeEnded(CheckedHost& h) {
     message(h, 5, WM_NCDESTROY, 0, 0);
     poll(h, A, 16);
     h.advanceTicks(1000);
+}
+
+// Sinks calling the device back while it delivers to them, each call seen by the rest of the
+// poll: the threshold, the axis mode and Clear in the default mode, the threshold between a
+// message-fed manager's transitions, then Release there, after which the poll's events still
+// come and the next poll reads no interface.
+void sinksCallingBack(CheckedHost& h) {
+    h.setVirtualKey(VK_LBUTTON, 0x80);
+    h.setCursor(400, 300);
+    h.turnWheel(120);
+    h.callFromSink(SinkCall::Precision, 0, 1000);
+    poll(h, A, 16);
+    h.setCursor(420, 310);
+    h.callFromSink(SinkCall::AxisMode, 1, 1);
+    poll(h, A, 16);
+    h.setVirtualKey(VK_LBUTTON, 0);
+    h.callFromSink(SinkCall::Clear, 0);
+    poll(h, A, 16);
+    h.callFromSink(SinkCall::AxisMode, 0, 0);
+    h.setVirtualKey(VK_RBUTTON, 0x80);
+    poll(h, A, 16);
+    h.setVirtualKey(VK_RBUTTON, 0);
+    click(h, WM_LBUTTONDOWN, WM_LBUTTONUP, 0, client(10, 10), 20);
+    click(h, WM_MBUTTONDOWN, WM_MBUTTONUP, 0, client(40, 30), 20);
+    click(h, WM_LBUTTONDOWN, WM_LBUTTONUP, 0, client(300, 200), 20);
+    h.setCursor(700, 500);
+    h.callFromSink(SinkCall::Precision, 1, 2);
+    poll(h, A, 16);
+    click(h, WM_RBUTTONDOWN, WM_RBUTTONUP, 0, client(5, 5), 20);
+    click(h, WM_LBUTTONDOWN, WM_LBUTTONUP, 0, client(60, 60), 20);
+    h.setCursor(100, 100);
+    h.callFromSink(SinkCall::Release, 1);
+    poll(h, A, 16);
+    poll(h, A, 16);
 }
 
 // The host script.
@@ -411,6 +446,7 @@ const std::vector<Step>& script() {
         {"extra buttons", extraButtons},
         {"focus, activation and capture lost", inputLost},
         {"the message-fed mode ended", modeEnded},
+        {"sinks calling back", sinksCallingBack},
     };
     return steps;
 }
