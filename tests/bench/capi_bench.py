@@ -7,14 +7,13 @@ control, which shows how much two devices of the same kind differ.
                   [--iterations N] [--rounds N] [--cpu N]
 """
 
-import argparse
 import os
 import re
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wine_bench import PATH, Mover, median_interval  # noqa: E402
+from wine_bench import PATH, Mover, bench_arguments, median_interval  # noqa: E402
 from desktop import WINE_LOADERS, Desktop, SetupError, missing_tools  # noqa: E402
 
 # Each figure of a round: its line in the output, its name in the summary, its format.
@@ -58,16 +57,7 @@ def summary(build, pointer, rounds):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--exe", required=True)
-    parser.add_argument("--bits", type=int, choices=(32, 64), required=True)
-    parser.add_argument("--prefix", required=True)
-    parser.add_argument("--logs", required=True)
-    parser.add_argument("--build", help="the build's name in the output (its preset)")
-    parser.add_argument("--iterations", type=int, default=10000)
-    parser.add_argument("--rounds", type=int, default=6)
-    parser.add_argument("--cpu", type=int, help="pin the benchmark to this CPU")
-    args = parser.parse_args()
+    args = bench_arguments().parse_args()
     problems = missing_tools(args.bits)
     if problems:
         sys.exit("\n".join(problems))

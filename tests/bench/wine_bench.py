@@ -233,7 +233,8 @@ def run_rounds(desktop, args, build, pointer):
     return rounds, loads
 
 
-def main():
+def bench_arguments():
+    """The options every benchmark run under Wine takes."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--exe", required=True)
     parser.add_argument("--bits", type=int, choices=(32, 64), required=True)
@@ -243,6 +244,11 @@ def main():
     parser.add_argument("--iterations", type=int, default=10000)
     parser.add_argument("--rounds", type=int, default=6)
     parser.add_argument("--cpu", type=int, help="pin the benchmark to this CPU")
+    return parser
+
+
+def main():
+    parser = bench_arguments()
     parser.add_argument("--server-requests", action="store_true",
                         help="also count the wineserver requests per frame")
     args = parser.parse_args()

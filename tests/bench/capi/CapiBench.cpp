@@ -283,11 +283,9 @@ int bench::runCapiBench(int argc, char** argv) {
         return 2;
     }
     HINSTANCE instance = GetModuleHandleA(nullptr);
-    HWND window = bench::createBenchWindow(instance, 100, 100, 640, 480);
-    if (!window || !bench::waitForForeground(window, 10000)) {
-        fprintf(stderr, "no foreground window\n");
+    HWND window = bench::openBenchWindow(instance);
+    if (!window)
         return 1;
-    }
     Views views;
     int status = 1;
     if (openViews(views, instance, window))

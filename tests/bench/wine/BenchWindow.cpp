@@ -1,5 +1,7 @@
 #include "BenchWindow.h"
 
+#include <cstdio>
+
 namespace bench {
 
 namespace {
@@ -18,8 +20,8 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-} // namespace
-
+// A window whose client area is at (x, y), width by height, in screen coordinates; null
+// when it cannot be made.
 HWND createBenchWindow(HINSTANCE instance, int x, int y, int width, int height) {
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = windowProc;
@@ -41,6 +43,7 @@ HWND createBenchWindow(HINSTANCE instance, int x, int y, int width, int height) 
     return window;
 }
 
+// Makes the window the foreground window, trying for up to `timeoutMs`; true when it is.
 bool waitForForeground(HWND window, DWORD timeoutMs) {
     const DWORD start = GetTickCount();
     for (;;) {
@@ -55,6 +58,16 @@ bool waitForForeground(HWND window, DWORD timeoutMs) {
             return false;
         Sleep(20);
     }
+}
+
+} // namespace
+
+HWND openBenchWindow(HINSTANCE instance) {
+    HWND window = createBenchWindow(instance, 100, 100, 640, 480);
+    if (window && waitForForeground(window, 10000))
+        return window;
+    fprintf(stderr, "no foreground window\n");
+    return nullptr;
 }
 
 void pumpMessages() {

@@ -6,12 +6,9 @@
 
 namespace bench {
 
-// A window whose client area is at (x, y), width by height, in screen coordinates; null
-// when it cannot be made.
-HWND createBenchWindow(HINSTANCE instance, int x, int y, int width, int height);
-
-// Makes the window the foreground window, trying for up to `timeoutMs`; true when it is.
-bool waitForForeground(HWND window, DWORD timeoutMs);
+// The window, its client area at (100, 100) on the screen, 640 by 480, in the foreground;
+// null, said on stderr, when it cannot be made or brought there within ten seconds.
+HWND openBenchWindow(HINSTANCE instance);
 
 // Handles every message waiting for this thread.
 void pumpMessages();
