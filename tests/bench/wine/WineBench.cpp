@@ -216,9 +216,20 @@ long long* newTicks(int rows, long iterations) {
         malloc(sizeof(long long) * static_cast<size_t>(rows) * static_cast<size_t>(iterations)));
 }
 
+// The message-fed mode's devices, on the free store: a frame larger than a page of the stack
+// needs the C runtime's stack probe (__chkstk), which the MSVC-ABI build does not link.
+struct FedDevices {
+    FedDevices() = default;
+    FedDevices(const FedDevices&) = delete;
+    FedDevices& operator=(const FedDevices&) = delete;
+    ~FedDevices() { delete fed; }
+    bench::FedBench* const fed = new bench::FedBench;
+};
+
 // The message-fed mode's frames, as many as the default mode's, on devices opened for them.
 int measureFed(Bench& b, const Options& o, HINSTANCE instance, HWND window, double cyclesPerUs) {
-    bench::FedBench f;
+    FedDevices devices;
+    bench::FedBench& f = *devices.fed;
     long long* ticks = newTicks(bench::kRows, o.iterations);
     long long* messageTicks = newTicks(bench::kMessageRows, o.iterations);
     int status = 1;
@@ -266,7 +277,8 @@ int measure(Bench& b, const Options& o, HINSTANCE instance, HWND window) {
 int runOnly(Bench& b, const Options& o, HINSTANCE instance, HWND window) {
     const bool none = strcmp(o.only, "none") == 0;
     const bool fed = strcmp(o.only, "fed4") == 0;
-    bench::FedBench f;
+    FedDevices devices;
+    bench::FedBench& f = *devices.fed;
     if (fed && !bench::openFed(f, instance, window, b.raw)) {
         fprintf(stderr, "the message-fed devices could not be opened\n");
         bench::closeFed(f);
