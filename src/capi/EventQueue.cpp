@@ -1,29 +1,17 @@
 #include "EventQueue.h"
 
+#include "../events/MouseEvents.h"
+
 #include <cstring>
 
 namespace zordll {
 
-namespace {
-
-bool carriesPosition(unsigned int code) {
-    return (code >= IM_MOUSEMOVE && code <= IM_MBUTTONUP) ||
-           (code >= IM_XBUTTON1DOWN && code <= IM_XBUTTON2UP);
-}
-
-// A 16-bit field of the packed position as the signed number it stands for.
-int32_t signed16(uint32_t bits) {
-    return bits >= 0x8000u ? static_cast<int32_t>(bits) - 0x10000 : static_cast<int32_t>(bits);
-}
-
-} // namespace
-
 ZORDllEvent cEvent(unsigned int code, int value, unsigned int modifiers) {
     ZORDllEvent event = {code, value, modifiers, 0, 0};
     if (carriesPosition(code)) {
-        const uint32_t bits = static_cast<uint32_t>(value);
-        event.x = signed16(bits & 0xFFFFu);
-        event.y = signed16(bits >> 16);
+        const POINT at = unpackPosition(value);
+        event.x = at.x;
+        event.y = at.y;
     }
     return event;
 }

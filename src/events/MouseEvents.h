@@ -21,6 +21,22 @@ constexpr int packPosition(POINT p) {
                       (static_cast<std::uint32_t>(p.x) & 0xFFFFu));
 }
 
+// A 16-bit field of a packed position as the signed coordinate it stands for.
+constexpr LONG signed16(std::uint32_t bits) {
+    return bits >= 0x8000u ? static_cast<LONG>(bits) - 0x10000 : static_cast<LONG>(bits);
+}
+
+// The position packPosition packed: the low 16 bits of each coordinate, sign-extended.
+constexpr POINT unpackPosition(int value) {
+    const auto bits = static_cast<std::uint32_t>(value);
+    return {signed16(bits & 0xFFFFu), signed16(bits >> 16)};
+}
+
+// Whether an event's value is a packed position, not a drag delta or a wheel turn.
+constexpr bool carriesPosition(unsigned int code) {
+    return code != IM_DRAGX && code != IM_DRAGY && code != IM_WHEEL && code != IM_HWHEEL;
+}
+
 // The difference of two coordinates, wrapped to 32 bits as the event value.
 constexpr int delta(LONG from, LONG to) {
     return asSigned32(static_cast<std::uint32_t>(to) - static_cast<std::uint32_t>(from));

@@ -1,32 +1,8 @@
 // What a C handle allocates: its memory once, at creation, the event queue included; then
 // nothing, whatever a poll delivers. Allocations are counted by replacing the global
-// allocation functions of this program, which the module's own calls reach too.
+// allocation functions of this program (CountedAllocations.h).
 #include "CFixture.h"
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    ++g_allocations;
-    return std::malloc(size ? size : 1);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "CountedAllocations.h"
 
 namespace {
 
@@ -38,19 +14,19 @@ TEST_F(CApiBudgetTest, TheHandleIsOneAllocationAndAPollNone) {
     for (int round = 0; round < 2; ++round) { // the first also grows the simulation's call log
         ZORInputInit init = record(true, true);
         ZORInputDevice classes;
-        simulated = g_allocations.load();
+        simulated = allocationsMade();
         ASSERT_EQ(classes.Init(&init), 0);
-        simulated = g_allocations.load() - simulated;
+        simulated = allocationsMade() - simulated;
     }
     ZORDllInputInfo info = inputInfo(window);
     info.flags = ZORDLL_INPUT_EXTRA_BUTTONS;
-    const long beforeCreate = g_allocations.load();
+    const long beforeCreate = allocationsMade();
     ASSERT_EQ(zordll_input_create(&info, &input), ZORDLL_OK);
-    EXPECT_EQ(g_allocations.load() - beforeCreate, simulated + 1)
+    EXPECT_EQ(allocationsMade() - beforeCreate, simulated + 1)
         << "the handle, and the simulation's objects";
 
     ZORDllEvent events[8];
-    const long before = g_allocations.load();
+    const long before = allocationsMade();
     // A backlog past the bound, with every kind of transition, delivered and then polled on,
     // taken in small arrays; the keyboard read; a recording left closed.
     for (int click = 0; click < CKB_TRANSITION_CAPACITY / 4 + 10; ++click)
@@ -71,7 +47,7 @@ TEST_F(CApiBudgetTest, TheHandleIsOneAllocationAndAPollNone) {
         }
         EXPECT_EQ(result, ZORDLL_OK);
     }
-    EXPECT_EQ(g_allocations.load() - before, 0);
+    EXPECT_EQ(allocationsMade() - before, 0);
     EXPECT_GE(taken, size_t{CKB_TRANSITION_CAPACITY}) << "the transitions were delivered";
 }
 

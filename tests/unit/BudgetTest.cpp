@@ -1,27 +1,8 @@
 // What one DealMouse call costs: platform calls from the simulation's log, and heap
-// allocations counted by replacing the global allocation functions of this program.
+// allocations counted by replacing the global allocation functions of this program
+// (CountedAllocations.h).
+#include "CountedAllocations.h"
 #include "SimFixture.h"
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -64,9 +45,9 @@ TEST_F(BudgetTest, DealMouseReadsOnceAndAllocatesNothing) {
         zorsim::setVirtualKey(VK_MBUTTON, poll.middle);
         zorsim::turnWheel(poll.wheel);
         zorsim::clearCalls();
-        const long before = g_allocations.load();
+        const long before = allocationsMade();
         dev.DealMouse();
-        EXPECT_EQ(g_allocations.load() - before, 0) << "DealMouse allocated";
+        EXPECT_EQ(allocationsMade() - before, 0) << "DealMouse allocated";
         EXPECT_EQ(zorsim::calls(Op::GetDeviceState).size(), 1u);
         EXPECT_EQ(zorsim::calls(Op::GetCursorPos).size(), 1u);
         EXPECT_EQ(zorsim::calls(Op::GetKeyboardState).size(), 1u) << "one Refresh";
@@ -80,7 +61,7 @@ TEST_F(BudgetTest, DealMouseReadsOnceAndAllocatesNothing) {
 TEST_F(BudgetTest, MessageFedManagerAllocatesNothing) {
     ZORInputDevice& dev = openDevice();
     keys.SetExtraButtons(true);
-    const long before = g_allocations.load();
+    const long before = allocationsMade();
     for (int click = 0; click < CKB_TRANSITION_CAPACITY / 4 + 10; ++click)
         for (UINT msg : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP})
             keys.OnWindowMessage(window, msg, 0, 0);
@@ -92,7 +73,7 @@ TEST_F(BudgetTest, MessageFedManagerAllocatesNothing) {
     for (int poll = 1; poll < 40; ++poll)
         dev.DealMouse();
     keys.EndWindowMessageMode();
-    EXPECT_EQ(g_allocations.load() - before, 0);
+    EXPECT_EQ(allocationsMade() - before, 0);
     EXPECT_EQ(zorsim::calls(Op::GetKeyboardState).size(), 40u) << "one Refresh a poll";
     EXPECT_GE(delivered, std::size_t{CKB_TRANSITION_CAPACITY} - 1) << "the transitions kept";
     EXPECT_TRUE(sink.events.empty()) << "all of them at the first poll";
@@ -103,9 +84,9 @@ TEST_F(BudgetTest, KeyboardPollReadsOnceAndAllocatesNothing) {
     zorsim::failNext(Op::GetDeviceState, DIERR_INPUTLOST, 1, zorsim::Target::Keyboard);
     for (int poll = 0; poll < 2; ++poll) {
         zorsim::clearCalls();
-        const long before = g_allocations.load();
+        const long before = allocationsMade();
         dev.GainKeyBoardState();
-        EXPECT_EQ(g_allocations.load() - before, 0);
+        EXPECT_EQ(allocationsMade() - before, 0);
         EXPECT_EQ(zorsim::calls(Op::GetDeviceState).size(), 1u);
         EXPECT_LE(zorsim::calls(Op::Acquire).size(), 2u);
     }
