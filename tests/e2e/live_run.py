@@ -13,14 +13,12 @@ import collections
 import json
 import os
 import random
-import subprocess
 import time
 
-from host import Event
-from next_poll import quiet_point
-from scenarios import HOST_OPTIONS, MODIFIER_BITS, RECORDED, host_options, scenario
-from trial import (DRAGX, DRAGY, HWHEEL, LDBL, LDOWN, LUP, MDOWN, MOUSEMOVE, MUP, PRECISION,
-                   RDBL, RDOWN, RUP, WHEEL, X1DOWN, X1UP, X2DOWN, X2UP, check, check_equal)
+from next_poll import quiet_point, signed_word
+from scenarios import HOST_OPTIONS, RECORDED, host_options, item_event, scenario, tool_items
+from trial import (DRAGX, DRAGY, HWHEEL, LDBL, LDOWN, LUP, MDOWN, MOUSEMOVE, MUP, RDBL, RDOWN,
+                   RUP, WHEEL, X1DOWN, X1UP, X2DOWN, X2UP, check, check_equal)
 
 # name -> function(trial): each makes input for trial.live_seconds, drawn from the start value
 # trial.live_start.
@@ -213,25 +211,15 @@ class InputPlan:
         self.sleep(self.random.randint(50, 300))
 
 
-def events_by_poll(items):
-    """{poll: [Event]} and {poll: line} from zorreplay's JSON Lines, key changes left out."""
+def run_tool(t, tool, what, extra_buttons):
+    """{poll: [Event]} and {poll: line} of the host's recording as `tool` prints it, key
+    changes left out."""
     polls, lines = collections.defaultdict(list), {}
-    for item in items:
+    for item in tool_items(t, tool, what, t.record, extra_buttons, timeout=300):
         if "code" in item:
-            bits = sum(MODIFIER_BITS[name] for name in item["modifiers"])
-            polls[item["poll"]].append(Event(item["code"], item["value"], bits))
+            polls[item["poll"]].append(item_event(item))
             lines[item["poll"]] = item["line"]
     return polls, lines
-
-
-def run_tool(t, tool, what, extra_buttons):
-    check(tool and os.path.exists(tool), f"{what} is missing ({tool}): build the linux preset")
-    extra = ["--extra-buttons"] if extra_buttons else []
-    result = subprocess.run([tool, "--json", *extra, "--precision", str(PRECISION),
-                             "--double-click", str(t.double_click_ms), t.record],
-                            capture_output=True, text=True, timeout=300)
-    check(result.returncode == 0, f"{what} failed: {result.stderr.strip()}")
-    return events_by_poll(json.loads(line) for line in result.stdout.splitlines())
 
 
 def recorded_polls(path):
@@ -255,8 +243,7 @@ def describe(events):
     def value(e):
         if e.code in DELTA_CODES:
             return f":{e.value}"
-        x, y = e.value & 0xFFFF, (e.value >> 16) & 0xFFFF
-        return f"({x - 0x10000 if x & 0x8000 else x},{y - 0x10000 if y & 0x8000 else y})"
+        return f"({signed_word(e.value, 0)},{signed_word(e.value, 16)})"
 
     return " ".join(f"{EVENT_NAMES.get(e.code, e.code)}{value(e)}/{e.modifiers:#x}"
                     for e in events) or "(none)"

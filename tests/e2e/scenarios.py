@@ -384,24 +384,32 @@ MODIFIER_BITS = {"lbutton": L, "rbutton": R, "mbutton": M, "ctrl": CTRL, "shift"
                  "alt": ALT}
 
 
+def tool_items(t, tool, what, session, extra_buttons, timeout=60):
+    """The JSON Lines items that `tool`, zorreplay or a program that takes its options
+    (zorfeedmodel), prints for a session, with the host's threshold and double-click time;
+    with `extra_buttons`, as for a host that asked for them."""
+    check(tool and os.path.exists(tool),
+          f"{what} is missing ({tool}): build the linux preset first")
+    extra = ["--extra-buttons"] if extra_buttons else []
+    result = subprocess.run([tool, "--json", *extra, "--precision", str(PRECISION),
+                             "--double-click", str(t.double_click_ms), session],
+                            capture_output=True, text=True, timeout=timeout)
+    check(result.returncode == 0, f"{what} failed: {result.stderr.strip()}")
+    return [json.loads(line) for line in result.stdout.splitlines()]
+
+
+def item_event(item):
+    """The event of an item that has one (a "code")."""
+    bits = sum(MODIFIER_BITS[name] for name in item["modifiers"])
+    return Event(item["code"], item["value"], bits)
+
+
 def replayed_events(t, session=None, extra_buttons=False):
     """The events zorreplay (the replay library's thin program) gives for a recording (the
     host's, unless given), replayed on the simulation; with `extra_buttons`, as for a host
     that asked for them."""
-    check(t.replay_tool and os.path.exists(t.replay_tool),
-          f"zorreplay is missing ({t.replay_tool}): build the linux preset first")
-    extra = ["--extra-buttons"] if extra_buttons else []
-    result = subprocess.run([t.replay_tool, "--json", *extra, "--precision", str(PRECISION),
-                             "--double-click", str(t.double_click_ms), session or t.record],
-                            capture_output=True, text=True, timeout=60)
-    check(result.returncode == 0, f"zorreplay failed: {result.stderr.strip()}")
-    events = []
-    for line in result.stdout.splitlines():
-        item = json.loads(line)
-        if "code" in item:
-            bits = sum(MODIFIER_BITS[name] for name in item["modifiers"])
-            events.append(Event(item["code"], item["value"], bits))
-    return events
+    items = tool_items(t, t.replay_tool, "zorreplay", session or t.record, extra_buttons)
+    return [item_event(item) for item in items if "code" in item]
 
 
 def release_after(t, button, since, interval_ms):
