@@ -658,6 +658,14 @@ Reading CheckedHost::expectedReading(int slot, bool chord) const {
     return r;
 }
 
+// One event the model sends, with what the sink reads during it; then the sink's call, if it
+// is made during that event.
+void CheckedHost::expectEvent(int slot, const Event& event, Delivery& delivery) {
+    delivery.events.push_back(event);
+    delivery.readings.push_back(expectedReading(slot, m_models[slot].chord));
+    afterEvent(slot, delivery);
+}
+
 // The transitions a message-fed manager has waiting, oldest first, each after the motion that
 // led to it, with the array as the step before left it: a drag while it drags, else a move
 // past the threshold. No platform call: a release is timed by its message. Returns where the
@@ -671,9 +679,7 @@ POINT CheckedHost::modelTransitions(int slot, POINT from, LogWalk& walk, Deliver
         if (from.x != t.pt.x || from.y != t.pt.y) {
             const unsigned int modifiers = modifiersOf(k.array.data());
             auto send = [&](unsigned int code, int value) {
-                delivery.events.push_back({code, value, modifiers});
-                delivery.readings.push_back(expectedReading(slot, m.chord));
-                afterEvent(slot, delivery);
+                expectEvent(slot, {code, value, modifiers}, delivery);
             };
             if (dragging(modifiers)) {
                 send(IM_DRAGX, delta(from.x, t.pt.x));
@@ -702,9 +708,7 @@ void CheckedHost::modelStep(int slot, const Step& s, LogWalk& walk, Delivery& de
     const int position = packed(s.to);
     const unsigned int modifiers = modifiersOf(s.keys);
     auto send = [&](unsigned int code, int value) {
-        delivery.events.push_back({code, value, modifiers});
-        delivery.readings.push_back(expectedReading(slot, m.chord));
-        afterEvent(slot, delivery);
+        expectEvent(slot, {code, value, modifiers}, delivery);
     };
     // Decided before any of the step's events, whatever a sink then sets.
     const bool moved = movedPast(s.from, s.to, m.precision);

@@ -220,6 +220,7 @@ private:
         unsigned char pressed, released; // the extra buttons a transition brought, if reported
     };
     void modelStep(int slot, const Step& step, LogWalk& walk, Delivery& delivery);
+    void expectEvent(int slot, const Event& event, Delivery& delivery);
     // After each event the model sends: the sink's call, if it is made during that event.
     void afterEvent(int slot, const Delivery& delivery);
     long makeSinkCall(ZORInputDevice& device) const;
