@@ -16,7 +16,8 @@ import random
 import time
 
 from next_poll import quiet_point, signed_word
-from scenarios import HOST_OPTIONS, RECORDED, host_options, item_event, scenario, tool_items
+from scenarios import (HOST_OPTIONS, RECORDED, host_options, item_event, scenario, session_polls,
+                       tool_items)
 from trial import (DRAGX, DRAGY, HWHEEL, LDBL, LDOWN, LUP, MDOWN, MOUSEMOVE, MUP, RDBL, RDOWN,
                    RUP, WHEEL, X1DOWN, X1UP, X2DOWN, X2UP, check, check_equal)
 
@@ -222,11 +223,6 @@ def run_tool(t, tool, what, extra_buttons):
     return polls, lines
 
 
-def recorded_polls(path):
-    with open(path, errors="replace") as session:
-        return sum(line.startswith("poll") for line in session)
-
-
 def live_by_poll(host):
     """{poll: [Event]} of the live host, from its poll marks."""
     polls, before = {}, 0
@@ -322,7 +318,7 @@ def live_run(t, extra_buttons):
         "name": t.title, "start": t.live_start, "seconds": round(seconds, 1),
         "clicks": sum(m.name in PRESS_MESSAGES for m in t.host.messages),
         "hwheel_turns": sum(m.name == "mousehwheel" for m in t.host.messages),
-        "actions": dict(plan.actions), "polls": recorded_polls(t.record),
+        "actions": dict(plan.actions), "polls": session_polls(t.record)[0],
         "events": sum(map(len, live.values())), "polls_with_events": len(live),
         "differences": len(differing), "dropped": int(dropped[0]),
         "duplicated_releases": sum(kind == "release" for _, _, kind, _ in duplicates),
