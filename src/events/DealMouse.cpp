@@ -24,20 +24,26 @@ constexpr bool rarely(bool condition) {
 #endif
 }
 
-// What every event of one step of a DealMouse call carries besides its code: the call's own
-// step at the cursor now, or one transition of a message-fed keyboard manager.
-struct Poll {
+// The three kinds of step a DealMouse call makes: the motion up to a transition of a
+// message-fed keyboard manager, the transition itself, and the call's own step at the cursor
+// now.
+enum class StepKind { Motion, Transition, Own };
+
+// What every event of one step carries besides its code, and the step's own time and place.
+struct Step {
+    StepKind kind;
     ZORInputSink& sink;
     const BYTE* keys; // the keyboard manager's live array
     int position;
     unsigned int modifiers;
     const DWORD& doubleClickTime; // the device's, as it is when a release is timed
-    const DWORD* messageTime;     // a transition's, which times its releases; else null
+    DWORD messageTime;            // a transition's and its motion's; unused by the own step
 
     void send(unsigned int code, int value) const { sink.OnInputMessage(code, value, modifiers); }
     void send(unsigned int code) const { send(code, position); }
-    // The tick count of a release: its message's, or, for the call's own step, now.
-    DWORD releaseTime() const { return messageTime ? *messageTime : ::GetTickCount(); }
+    // The tick count of a release: a transition's is its message's; the call's own step reads
+    // the clock when it times one.
+    DWORD releaseTime() const { return kind == StepKind::Own ? ::GetTickCount() : messageTime; }
 };
 
 // The device's button machines, which every step of a call takes further.
@@ -56,29 +62,29 @@ struct ClickButton {
 
 // Press and release edges of the left or right button, with double clicks timed from
 // release to release. Inline, so that each button's constants fold into DealMouse.
-inline void dealClickButton(const Poll& poll, const ClickButton& button, int& seenDown) {
-    if (rarely(keyDown(poll.keys, button.vk))) {
+inline void dealClickButton(const Step& step, const ClickButton& button, int& seenDown) {
+    if (rarely(keyDown(step.keys, button.vk))) {
         if (rarely(!seenDown))
-            poll.send(button.down);
+            step.send(button.down);
         seenDown = 1;
     } else if (rarely(seenDown)) {
         const bool doubleClick =
-            releaseIsDoubleClick(button.lastRelease, poll.doubleClickTime, poll.releaseTime());
-        poll.send(button.up);
+            releaseIsDoubleClick(button.lastRelease, step.doubleClickTime, step.releaseTime());
+        step.send(button.up);
         if (doubleClick)
-            poll.send(button.doubleClick);
+            step.send(button.doubleClick);
         seenDown = 0;
     }
 }
 
-void dealMiddleButton(const Poll& poll, int& seenDown) {
-    if (rarely(keyDown(poll.keys, VK_MBUTTON))) {
+void dealMiddleButton(const Step& step, int& seenDown) {
+    if (rarely(keyDown(step.keys, VK_MBUTTON))) {
         if (rarely(!seenDown)) {
             seenDown = 1;
-            poll.send(IM_MBUTTONDOWN);
+            step.send(IM_MBUTTONDOWN);
         }
     } else if (rarely(seenDown)) {
-        poll.send(IM_MBUTTONUP);
+        step.send(IM_MBUTTONUP);
         seenDown = 0;
     }
 }
@@ -98,35 +104,41 @@ bool chordUp(const BYTE* keys) {
     return !keyDown(keys, VK_LBUTTON) && !keyDown(keys, VK_RBUTTON);
 }
 
-// Left and right press and release edges, frozen while the chord of both is in progress.
-void dealChordAndClicks(const Poll& poll, int& chord, int& leftDown, int& rightDown) {
-    if (rarely(chordDown(poll.keys)))
-        chord = 1;
-    if (rarely(chord)) {
-        if (chordUp(poll.keys))
-            chord = 0;
-        return;
-    }
-    dealClickButton(poll,
+// Left and right press and release edges, with double clicks timed from release to release.
+void dealClicks(const Step& step, int& leftDown, int& rightDown) {
+    dealClickButton(step,
                     {VK_LBUTTON, IM_LBUTTONDOWN, IM_LBUTTONUP, IM_LBUTTONDBLCLK, g_lastLButtonUp},
                     leftDown);
-    dealClickButton(poll,
+    dealClickButton(step,
                     {VK_RBUTTON, IM_RBUTTONDOWN, IM_RBUTTONUP, IM_RBUTTONDBLCLK, g_lastRButtonUp},
                     rightDown);
 }
 
+// The click edges, frozen while the chord of both buttons is in progress: the step that sees
+// the chord end sends none of them.
+void dealChordAndClicks(const Step& step, int& chord, int& leftDown, int& rightDown) {
+    if (rarely(chordDown(step.keys)))
+        chord = 1;
+    if (rarely(chord)) {
+        if (chordUp(step.keys))
+            chord = 0;
+        return;
+    }
+    dealClicks(step, leftDown, rightDown);
+}
+
 // The drag pair of a step whose buttons drag, from where the previous step was; true when
 // it was sent.
-bool sendDrag(const Poll& poll, POINT from, POINT to) {
-    if (!rarely(dragging(poll.modifiers)))
+bool sendDrag(const Step& step, POINT from, POINT to) {
+    if (!rarely(dragging(step.modifiers)))
         return false;
-    poll.send(IM_DRAGX, delta(from.x, to.x));
-    poll.send(IM_DRAGY, delta(from.y, to.y));
+    step.send(IM_DRAGX, delta(from.x, to.x));
+    step.send(IM_DRAGY, delta(from.y, to.y));
     return true;
 }
 
 // The presses and releases of X1 and X2 a transition brought.
-void dealExtraButtons(const Poll& poll, const CKBTransition& transition) {
+void dealExtraButtons(const Step& step, const CKBTransition& transition) {
     constexpr struct {
         unsigned char bit;
         unsigned int down, up;
@@ -134,45 +146,53 @@ void dealExtraButtons(const Poll& poll, const CKBTransition& transition) {
                   {CKB_XBUTTON2, IM_XBUTTON2DOWN, IM_XBUTTON2UP}};
     for (const auto& button : kExtra)
         if (transition.pressed & button.bit)
-            poll.send(button.down);
+            step.send(button.down);
         else if (transition.released & button.bit)
-            poll.send(button.up);
+            step.send(button.up);
 }
 
 // The motion up to a transition's message, with the buttons and keys as the step before it
 // left them: a drag while they drag, else a move past the threshold; as a call made at the
 // last mouse move before the message would see it.
-void dealMotion(const Poll& poll, POINT from, POINT to, int precision) {
-    if (!sendDrag(poll, from, to) && movedPast(from, to, precision))
-        poll.send(IM_MOUSEMOVE);
+void dealMotion(const Step& step, POINT from, POINT to, int precision) {
+    if (!sendDrag(step, from, to) && movedPast(from, to, precision))
+        step.send(IM_MOUSEMOVE);
 }
 
-// One transition the manager has presented in its array, as a call made at its message
-// would see it, the cursor having come from `from` (normally its own place).
-void dealTransition(const Poll& poll, const CKBTransition& transition, POINT from, int precision,
+// One transition the manager has presented in its array, as a host that polls after every
+// message sees it, the cursor having come from `from` (normally its own place). Such a host's
+// poll at the message that ends a chord sends no click, and its next one, before any later
+// message, the release of the button held before the chord: both are this transition's, so
+// it sends that release last, at its own place and time.
+void dealTransition(const Step& step, const CKBTransition& transition, POINT from, int precision,
                     bool extraButtons, Machines machines) {
     const bool moved = movedPast(from, transition.pt, precision);
-    bool quiet = !sendDrag(poll, from, transition.pt);
+    const bool chordHeld = machines.chord != 0;
+    bool quiet = !sendDrag(step, from, transition.pt);
     if (extraButtons && transition.hwheel != 0) {
         quiet = false;
-        poll.send(IM_HWHEEL, transition.hwheel);
+        step.send(IM_HWHEEL, transition.hwheel);
     }
-    dealChordAndClicks(poll, machines.chord, machines.left, machines.right);
-    dealMiddleButton(poll, machines.middle);
+    dealChordAndClicks(step, machines.chord, machines.left, machines.right);
+    dealMiddleButton(step, machines.middle);
     if (extraButtons)
-        dealExtraButtons(poll, transition);
+        dealExtraButtons(step, transition);
     if (quiet && moved)
-        poll.send(IM_MOUSEMOVE);
+        step.send(IM_MOUSEMOVE);
+    if (rarely(chordHeld && !machines.chord))
+        dealClicks(step, machines.left, machines.right);
 }
 
 bool samePoint(POINT a, POINT b) {
     return a.x == b.x && a.y == b.y;
 }
 
-// A step at a transition's place: its motion (`time` null) or the transition itself.
-Poll stepAt(ZORInputSink& sink, const BYTE* keys, POINT at, const DWORD& doubleClickTime,
-            const DWORD* time) {
-    return {sink, keys, packPosition(at), modifiersOf(keys), doubleClickTime, time};
+// A motion or transition step at a transition's place and time.
+Step stepAt(StepKind kind, ZORInputSink& sink, const BYTE* keys, const CKBTransition& transition,
+            const DWORD& doubleClickTime) {
+    return {
+        kind,           sink, keys, packPosition(transition.pt), modifiersOf(keys), doubleClickTime,
+        transition.time};
 }
 
 // Delivers the transitions of a message-fed keyboard manager, oldest first, each after the
@@ -191,14 +211,14 @@ Poll stepAt(ZORInputSink& sink, const BYTE* keys, POINT at, const DWORD& doubleC
                         keys->PeekTransition(&next);
          ++taken) {
         if (!samePoint(from, next.pt)) {
-            dealMotion(stepAt(*sink, array, next.pt, doubleClickTime, nullptr), from, next.pt,
+            dealMotion(stepAt(StepKind::Motion, *sink, array, next, doubleClickTime), from, next.pt,
                        precision);
             from = next.pt;
         }
         if (!sink || manager != keys || !keys->NextTransition(&next))
             break;
-        dealTransition(stepAt(*sink, array, next.pt, doubleClickTime, &next.time), next, from,
-                       precision, extraButtons, machines);
+        dealTransition(stepAt(StepKind::Transition, *sink, array, next, doubleClickTime), next,
+                       from, precision, extraButtons, machines);
         from = next.pt;
     }
     return from;
@@ -246,17 +266,17 @@ const BYTE* ZORInputDevice::RefreshKeyArray() {
     // delivery is seen by the later steps.
     const POINT now = m_ptCursor;
     const bool moved = movedPast(old, now, m_nMousePrecision);
-    const Poll poll{*m_pSink, keys, packPosition(now), modifiersOf(keys), m_dwDoubleClickTime,
-                    nullptr};
-    bool quiet = !sendDrag(poll, old, now);
+    const Step step{StepKind::Own,       *m_pSink, keys, packPosition(now), modifiersOf(keys),
+                    m_dwDoubleClickTime, 0};
+    bool quiet = !sendDrag(step, old, now);
     if (rarely(m_MouseState.lZ != 0)) {
         quiet = false;
-        poll.send(IM_WHEEL, m_MouseState.lZ);
+        step.send(IM_WHEEL, m_MouseState.lZ);
     }
-    dealChordAndClicks(poll, m_bBothButtons, m_bLButtonDown, m_bRButtonDown);
-    dealMiddleButton(poll, m_bMButtonDown);
+    dealChordAndClicks(step, m_bBothButtons, m_bLButtonDown, m_bRButtonDown);
+    dealMiddleButton(step, m_bMButtonDown);
     if (quiet && moved)
-        poll.send(IM_MOUSEMOVE);
+        step.send(IM_MOUSEMOVE);
     return 0;
 }
 

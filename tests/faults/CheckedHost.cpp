@@ -702,7 +702,8 @@ POINT CheckedHost::modelTransitions(int slot, POINT from, LogWalk& walk, Deliver
 
 // The events of one step of a poll, its own or a transition's, as a poll of 1.0 at `s.to`
 // after one at `s.from` makes them, with the tick readings of its releases; a transition also
-// brings the extra buttons' presses and releases.
+// brings the extra buttons' presses and releases, and when it ends a chord, the left and right
+// edges once more.
 void CheckedHost::modelStep(int slot, const Step& s, LogWalk& walk, Delivery& delivery) {
     DeviceModel& m = m_models[slot];
     const int position = packed(s.to);
@@ -744,9 +745,7 @@ void CheckedHost::modelStep(int slot, const Step& s, LogWalk& walk, Delivery& de
         if (isDouble)
             send(doubleClick, position);
     };
-    if (left && right)
-        m.chord = true;
-    if (!m.chord) {
+    auto clicks = [&] {
         if (left) {
             if (!m.left)
                 send(IM_LBUTTONDOWN, position);
@@ -763,9 +762,14 @@ void CheckedHost::modelStep(int slot, const Step& s, LogWalk& walk, Delivery& de
             release(g_rightClock, IM_RBUTTONUP, IM_RBUTTONDBLCLK);
             m.right = false;
         }
-    } else if (!left && !right) {
+    };
+    const bool chordHeld = m.chord;
+    if (left && right)
+        m.chord = true;
+    if (!m.chord)
+        clicks();
+    else if (!left && !right)
         m.chord = false;
-    }
     if (middle && !m.middle) {
         m.middle = true;
         send(IM_MBUTTONDOWN, position);
@@ -780,6 +784,9 @@ void CheckedHost::modelStep(int slot, const Step& s, LogWalk& walk, Delivery& de
             send(x.up, position);
     if (quiet && moved)
         send(IM_MOUSEMOVE, position);
+    // A transition that ends the chord sends, last, the release a poll after it would.
+    if (s.messageTime && chordHeld && !m.chord)
+        clicks();
 }
 
 void CheckedHost::callFromSink(SinkCall call, std::size_t atEvent, int value) {

@@ -257,6 +257,13 @@ void Harness::dealMouse(bool cursorFails, bool keyStateFails) {
     m_sink.events.clear();
     check(m_device->DealMouse() == 0, "DealMouse failed");
     check(m_sink.events == expected, [&] { return difference(expected, m_sink.events); });
+    if (const auto& reference = m_model->reference()) {
+        const std::vector<Event> got = Model::buttonEvents(m_sink.events);
+        check(got == *reference, [&] {
+            return "the button events differ from a poll after each message's: " +
+                   difference(*reference, got);
+        });
+    }
     checkInvariants(m_sink.events, extras, cursorFails || keyStateFails);
 }
 

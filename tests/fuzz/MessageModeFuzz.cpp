@@ -9,7 +9,11 @@
 // The model of MessageModel.h runs beside it, the capacity's merge rule included: after every
 // message the transitions waiting, the oldest of them, the ones observed, the count dropped
 // and the capture must be the model's, and every poll's events must be the model's, one for
-// one (codes, order, positions, drag deltas, double clicks, modifier bits). Checked besides,
+// one (codes, order, positions, drag deltas, double clicks, modifier bits). A second oracle
+// of the model: the poll's button events (all but moves and drags) must be what a host that
+// polls after every message gets, at each message's place and time, from the same
+// transitions, unless the mode ended, transitions were dropped or the extra buttons switched
+// since the poll before. Checked besides,
 // without the model: no event of the extra buttons unless they were asked for, nothing left
 // waiting after a poll, the array holding the buttons as the messages left them, transitions
 // past the capacity counted as dropped, and, at the second poll after the input last changed

@@ -158,7 +158,10 @@ void Model::push(unsigned char buttons, POINT at, int hwheel, Stamp stamp) {
     m_buttons = buttons;
     if (m_observing)
         m_observed.push_back(t);
+    const unsigned long dropped = m_dropped;
     zorcheck::keepTransition(m_queue, t, m_dropped);
+    if (m_dropped != dropped)
+        m_referenceHolds = false;
 }
 
 // SetCapture and ReleaseCapture: the window losing the capture is told at once, with the
@@ -183,6 +186,8 @@ void Model::hostCapture(HWND window) {
 }
 
 void Model::setExtraButtons(bool report) {
+    if (report != m_extras)
+        m_referenceHolds = false;
     m_extras = report;
 }
 
@@ -191,6 +196,7 @@ void Model::observe(bool on) {
 }
 
 void Model::endMode() {
+    m_referenceHolds = false;
     if (m_observing && m_window)
         m_observed.push_back(modeEndedMark());
     m_buttons = 0;
@@ -209,6 +215,19 @@ std::vector<CKBTransition> Model::takeObserved() {
 }
 
 std::vector<Event> Model::dealMouse(bool cursorFails, bool keyStateFails) {
+    m_reference.reset();
+    if (m_referenceHolds) {
+        Model host = *this;
+        m_reference = buttonEvents(host.deal(true, cursorFails, keyStateFails));
+    }
+    m_referenceHolds = true;
+    return deal(false, cursorFails, keyStateFails);
+}
+
+// One DealMouse of the mode, or (`atEveryMessage`) what a host that polls after every message,
+// at its place and time, gets from the same transitions: each one's step, then the poll's own
+// step there.
+std::vector<Event> Model::deal(bool atEveryMessage, bool cursorFails, bool keyStateFails) {
     m_events.clear();
     const int wheel = m_mouse ? m_wheel : 0;
     if (m_mouse)
@@ -223,9 +242,17 @@ std::vector<Event> Model::dealMouse(bool cursorFails, bool keyStateFails) {
             from = t.pt;
         }
         m_array = buttonBits(t.buttons) | modifierBits(t.modifiers);
-        step({t.pt, t.pt, m_array, IM_HWHEEL, extras ? t.hwheel : 0, t.time,
-              static_cast<unsigned char>(extras ? t.pressed : 0),
-              static_cast<unsigned char>(extras ? t.released : 0)});
+        const Step transition{t.pt,
+                              t.pt,
+                              m_array,
+                              IM_HWHEEL,
+                              extras ? t.hwheel : 0,
+                              t.time,
+                              static_cast<unsigned char>(extras ? t.pressed : 0),
+                              static_cast<unsigned char>(extras ? t.released : 0)};
+        step(transition, !atEveryMessage);
+        if (atEveryMessage)
+            step({t.pt, t.pt, m_array, IM_WHEEL, 0, t.time, 0, 0}, false);
     }
     m_queue.clear();
     // Refresh: the thread's keys (none when the read fails), the buttons of the mode.
@@ -237,8 +264,18 @@ std::vector<Event> Model::dealMouse(bool cursorFails, bool keyStateFails) {
     else
         m_array |= (down(VK_LBUTTON) ? IMF_LBUTTON : 0u) | (down(VK_RBUTTON) ? IMF_RBUTTON : 0u) |
                    (down(VK_MBUTTON) ? IMF_MBUTTON : 0u);
-    step({from, m_seen, m_array, IM_WHEEL, wheel, m_ticks, 0, 0});
+    step({from, m_seen, m_array, IM_WHEEL, wheel, m_ticks, 0, 0}, false);
     return m_events;
+}
+
+// The events of presses, releases, double clicks and turns of the horizontal wheel: all but
+// the motion, which the mode sums over a poll.
+std::vector<Event> Model::buttonEvents(const std::vector<Event>& events) {
+    std::vector<Event> out;
+    for (const Event& e : events)
+        if (e.code != IM_MOUSEMOVE && e.code != IM_DRAGX && e.code != IM_DRAGY)
+            out.push_back(e);
+    return out;
 }
 
 // The motion up to a transition, with the keys as the step before it left them.
@@ -253,8 +290,11 @@ void Model::motion(POINT from, POINT to) {
 }
 
 // One step as a DealMouse of 1.0 makes it: drags, wheel, left, right, middle, the extra
-// buttons, move.
-void Model::step(const Step& s) {
+// buttons, move. A transition that ends a chord (`clicksAtChordEnd`) then sends the left and
+// right edges as the host's next poll at its message would: the release of the button held
+// before the chord.
+void Model::step(const Step& s, bool clicksAtChordEnd) {
+    const bool chordHeld = m_chord;
     bool quiet = true;
     if (dragging(s.modifiers)) {
         send(IM_DRAGX, wrapped(s.from.x, s.to.x), s);
@@ -285,6 +325,10 @@ void Model::step(const Step& s) {
             send(x.up, packed(s.to), s);
     if (quiet && movedPast(s.from, s.to, m_precision))
         send(IM_MOUSEMOVE, packed(s.to), s);
+    if (clicksAtChordEnd && chordHeld && !m_chord) {
+        clickEdges(left, m_left, IM_LBUTTONDOWN, IM_LBUTTONUP, IM_LBUTTONDBLCLK, m_leftClock, s);
+        clickEdges(right, m_right, IM_RBUTTONDOWN, IM_RBUTTONUP, IM_RBUTTONDBLCLK, m_rightClock, s);
+    }
 }
 
 // A release less than the double-click time after the button's previous one (not at the

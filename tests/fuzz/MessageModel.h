@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <vector>
 
 namespace msgmodel {
@@ -80,6 +81,12 @@ public:
     // One DealMouse: its events; `cursorFails`, `keyStateFails`: GetCursorPos or
     // GetKeyboardState fails in it.
     std::vector<Event> dealMouse(bool cursorFails, bool keyStateFails);
+    // The second oracle: the button events (all but moves and drags) a host that polls after
+    // every message gets from the transitions the last dealMouse delivered, and then from its
+    // own step; none when the mode ended, transitions were dropped past the capacity or the
+    // extra buttons were switched since the poll before, where the two are known to differ.
+    const std::optional<std::vector<Event>>& reference() const { return m_reference; }
+    static std::vector<Event> buttonEvents(const std::vector<Event>& events);
     POINT cursorSeen() const { return m_seen; }
     bool chord() const { return m_chord; }
 
@@ -106,8 +113,9 @@ private:
     POINT origin(HWND window) const;
 
     // The device's side.
+    std::vector<Event> deal(bool atEveryMessage, bool cursorFails, bool keyStateFails);
     void motion(POINT from, POINT to);
-    void step(const Step& s);
+    void step(const Step& s, bool clicksAtChordEnd);
     void clickEdges(bool down, bool& seen, unsigned int downCode, unsigned int upCode,
                     unsigned int doubleCode, Clock& clock, const Step& s);
     void send(unsigned int code, int value, const Step& s);
@@ -140,6 +148,8 @@ private:
     bool m_left = false, m_right = false, m_middle = false, m_chord = false;
     Clock m_leftClock, m_rightClock;
     std::vector<Event> m_events;
+    bool m_referenceHolds = true; // nothing since the last poll that the reference cannot see
+    std::optional<std::vector<Event>> m_reference;
 };
 
 } // namespace msgmodel

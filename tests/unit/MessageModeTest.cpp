@@ -241,6 +241,79 @@ TEST_F(MessageModeTest, DragDeltasAddUpToTheMotionMadeWhileDragging) {
                                                    {IM_DRAGY, 10, M}}));
 }
 
+// A host that polls after every message gets no click at the message that ends a chord, and
+// the release of the button held before the chord at its next poll, before any later message:
+// one poll gives the same, at the message that ended the chord.
+TEST_F(MessageModeTest, TheMessageThatEndsAChordSendsTheReleaseOfTheButtonHeldBeforeIt) {
+    const OrderCase cases[] = {
+        {"a chord, then a left click",
+         {LDown, RDown, RUp, LUp, LDown, LUp},
+         {{IM_LBUTTONDOWN, AtHere, L},
+          {IM_DRAGX, 0, L | R},
+          {IM_DRAGY, 0, L | R},
+          {IM_LBUTTONUP, AtHere, 0},
+          {IM_LBUTTONDOWN, AtHere, L},
+          {IM_LBUTTONUP, AtHere, 0},
+          {IM_LBUTTONDBLCLK, AtHere, 0}}},
+        {"a chord ended by the right button, then a right click",
+         {LDown, RDown, LUp, RUp, RDown, RUp},
+         {{IM_LBUTTONDOWN, AtHere, L},
+          {IM_DRAGX, 0, L | R},
+          {IM_DRAGY, 0, L | R},
+          {IM_LBUTTONUP, AtHere, 0},
+          {IM_RBUTTONDOWN, AtHere, R},
+          {IM_RBUTTONUP, AtHere, 0}}},
+        {"a chord started from the right, then a left click",
+         {RDown, LDown, LUp, RUp, LDown, LUp},
+         {{IM_RBUTTONDOWN, AtHere, R},
+          {IM_DRAGX, 0, L | R},
+          {IM_DRAGY, 0, L | R},
+          {IM_RBUTTONUP, AtHere, 0},
+          {IM_LBUTTONDOWN, AtHere, L},
+          {IM_LBUTTONUP, AtHere, 0}}},
+        // The focus goes with the middle button held too: its release comes first, as at
+        // the transition, and the left one after, as at the poll after it.
+        {"a chord with the middle button ended by the loss of the focus",
+         {LDown, RDown, MDown, {WM_KILLFOCUS}},
+         {{IM_LBUTTONDOWN, AtHere, L},
+          {IM_DRAGX, 0, L | R},
+          {IM_DRAGY, 0, L | R},
+          {IM_DRAGX, 0, L | R | M},
+          {IM_DRAGY, 0, L | R | M},
+          {IM_MBUTTONDOWN, AtHere, L | R | M},
+          {IM_MBUTTONUP, AtHere, 0},
+          {IM_LBUTTONUP, AtHere, 0}}},
+    };
+    for (const OrderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        primedDevice();
+        for (const Msg& m : c.between)
+            send({m});
+        EXPECT_EQ(poll(2), (Polls{c.events, {}}));
+        EXPECT_EQ(device->IsFullEndDoubleButtonDown(), 1);
+        keys.EndWindowMessageMode();
+        zorsim::advanceTicks(10000); // no double click with the next case
+    }
+}
+
+// The release that follows a chord is where and when the message that ended it was, not at
+// the poll's cursor and tick: a click 1,110 ms after it, by the messages, is no double click,
+// however late the poll came.
+TEST_F(MessageModeTest, TheReleaseAfterAChordIsAtTheMessageThatEndedIt) {
+    primedDevice(); // (120, 80)
+    send({LDown, RDown, RUp, LUp});
+    zorsim::setCursorPos(600, 400);
+    EXPECT_EQ(poll(1, 1000).front(), (std::vector<Event>{{IM_LBUTTONDOWN, AtHere, L},
+                                                         {IM_DRAGX, 0, L | R},
+                                                         {IM_DRAGY, 0, L | R},
+                                                         {IM_LBUTTONUP, AtHere, 0},
+                                                         {IM_MOUSEMOVE, P(600, 400), 0}}));
+    send({{WM_LBUTTONDOWN, 0, client(600, 400)}}, nullptr, 100);
+    send({{WM_LBUTTONUP, 0, client(600, 400)}}, nullptr, 10); // 1,110 ms after the chord
+    EXPECT_EQ(poll(1).front(), (std::vector<Event>{{IM_LBUTTONDOWN, P(600, 400), L},
+                                                   {IM_LBUTTONUP, P(600, 400), 0}}));
+}
+
 // Releases are timed by their messages, so the host's poll interval does not matter.
 TEST_F(MessageModeTest, DoubleClicksAreTimedByTheMessagesHoweverSlowlyTheHostPolls) {
     const struct {
