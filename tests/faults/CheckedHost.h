@@ -235,6 +235,8 @@ private:
     void expectMessage(LogWalk& walk, HWND window, UINT msg, WPARAM wParam, LPARAM lParam,
                        const Stamp& stamp);
     POINT expectMessagePos(LogWalk& walk, const Stamp& stamp);
+    void expectButtons(LogWalk& walk, ManagerModel& k, unsigned char buttons, unsigned char changed,
+                       POINT at, const Stamp& stamp);
     void expectTransition(LogWalk& walk, ManagerModel& k, unsigned char buttons, POINT at,
                           int hwheel, const Stamp& stamp);
     void expectCaptureGivenBack(LogWalk& walk, ManagerModel& k, const Stamp& stamp);

@@ -135,8 +135,9 @@ void CheckedHost::expectMessage(LogWalk& walk, HWND window, UINT msg, WPARAM wPa
             at.x += m_origin.x;
             at.y += m_origin.y;
         }
+        const unsigned char reported = reportedButtons(k.extras);
         if (press && (buttons & ~k.buttons)) {
-            if (!k.buttons) {
+            if (!(k.buttons & reported) && (buttons & ~k.buttons & reported)) {
                 walk.expect(Op::GetCapture, Target::System);
                 if (!m_capture) {
                     const Call* c = walk.expect(Op::SetCapture, Target::System);
@@ -145,12 +146,12 @@ void CheckedHost::expectMessage(LogWalk& walk, HWND window, UINT msg, WPARAM wPa
                     k.captured = window;
                 }
             }
-            expectTransition(walk, k, static_cast<unsigned char>(k.buttons | buttons), at, 0,
-                             stamp);
+            expectButtons(walk, k, static_cast<unsigned char>(k.buttons | buttons),
+                          static_cast<unsigned char>(buttons & ~k.buttons), at, stamp);
         } else if (!press && (buttons & k.buttons)) {
-            expectTransition(walk, k, static_cast<unsigned char>(k.buttons & ~buttons), at, 0,
-                             stamp);
-            if (!k.buttons)
+            expectButtons(walk, k, static_cast<unsigned char>(k.buttons & ~buttons),
+                          static_cast<unsigned char>(buttons & k.buttons), at, stamp);
+            if (!(k.buttons & reported))
                 expectCaptureGivenBack(walk, k, stamp);
         }
     } else if (msg == WM_MOUSEHWHEEL) {
@@ -163,7 +164,7 @@ void CheckedHost::expectMessage(LogWalk& walk, HWND window, UINT msg, WPARAM wPa
         // Where the message happened is asked first, with a button held or not.
         const POINT at = expectMessagePos(walk, stamp);
         if (k.buttons) {
-            expectTransition(walk, k, 0, at, 0, stamp);
+            expectButtons(walk, k, 0, k.buttons, at, stamp);
             expectCaptureGivenBack(walk, k, stamp);
         }
     } else if (msg == WM_NCDESTROY) {
@@ -177,6 +178,16 @@ POINT CheckedHost::expectMessagePos(LogWalk& walk, const Stamp& stamp) {
     const std::uint32_t packed = pos ? static_cast<std::uint32_t>(pos->result) : 0;
     check(!pos || packed == packedPos(stamp.pos), "GetMessagePos answered the message's");
     return pointOf(packed);
+}
+
+// The buttons become `buttons`, `changed` having changed: a transition when a reported button
+// is among them, else only the array's bytes change, with no platform call.
+void CheckedHost::expectButtons(LogWalk& walk, ManagerModel& k, unsigned char buttons,
+                                unsigned char changed, POINT at, const Stamp& stamp) {
+    if (changed & reportedButtons(k.extras))
+        expectTransition(walk, k, buttons, at, 0, stamp);
+    else
+        k.buttons = buttons;
 }
 
 // The buttons become `buttons` (or the horizontal wheel turns) at the message's time, with

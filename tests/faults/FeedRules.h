@@ -66,6 +66,13 @@ inline bool losesInput(UINT msg, WPARAM wParam, LPARAM lParam, HWND window) {
            (msg == WM_CAPTURECHANGED && reinterpret_cast<HWND>(lParam) != window);
 }
 
+// The buttons whose presses and releases make transitions: X1 and X2 only for a manager asked
+// for the extra buttons; without it their messages only set the array's bytes.
+inline unsigned char reportedButtons(bool extras) {
+    return static_cast<unsigned char>(CKB_LBUTTON | CKB_RBUTTON | CKB_MBUTTON |
+                                      (extras ? CKB_XBUTTON1 | CKB_XBUTTON2 : 0));
+}
+
 // The extra buttons and the events of their presses and releases.
 struct ExtraButton {
     unsigned char bit;

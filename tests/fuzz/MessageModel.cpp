@@ -85,11 +85,12 @@ bool Model::makesTransition(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
         return false;
     unsigned char buttons = 0;
     bool press = false;
+    const unsigned char reported = zorcheck::reportedButtons(m_extras);
     if (buttonMessage(msg, wParam, buttons, press))
-        return press ? (buttons & ~m_buttons) != 0 : (buttons & m_buttons) != 0;
+        return ((press ? buttons & ~m_buttons : buttons & m_buttons) & reported) != 0;
     if (msg == WM_MOUSEHWHEEL)
         return m_extras && signedWord(wParam, 16) != 0;
-    return zorcheck::losesInput(msg, wParam, lParam, fed) && m_buttons;
+    return zorcheck::losesInput(msg, wParam, lParam, fed) && (m_buttons & reported);
 }
 
 void Model::message(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, Stamp stamp,
@@ -111,15 +112,18 @@ void Model::message(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, Stamp s
             at.x += origin(window).x;
             at.y += origin(window).y;
         }
+        const unsigned char reported = zorcheck::reportedButtons(m_extras);
         if (press && (buttons & ~m_buttons)) {
-            if (!m_buttons && !m_capture) {
+            if (!(m_buttons & reported) && (buttons & ~m_buttons & reported) && !m_capture) {
                 moveCapture(m_window);
                 m_captured = m_window;
             }
-            push(static_cast<unsigned char>(m_buttons | buttons), at, 0, stamp);
+            changeButtons(static_cast<unsigned char>(m_buttons | buttons),
+                          static_cast<unsigned char>(buttons & ~m_buttons), at, stamp);
         } else if (!press && (buttons & m_buttons)) {
-            push(static_cast<unsigned char>(m_buttons & ~buttons), at, 0, stamp);
-            if (!m_buttons)
+            changeButtons(static_cast<unsigned char>(m_buttons & ~buttons),
+                          static_cast<unsigned char>(buttons & m_buttons), at, stamp);
+            if (!(m_buttons & reported))
                 giveBackCapture();
         }
     } else if (msg == WM_MOUSEHWHEEL) {
@@ -129,7 +133,7 @@ void Model::message(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, Stamp s
             push(m_buttons, messagePos(stamp), turn, stamp);
     } else if (zorcheck::losesInput(msg, wParam, lParam, m_window)) {
         if (m_buttons) {
-            push(0, messagePos(stamp), 0, stamp);
+            changeButtons(0, m_buttons, messagePos(stamp), stamp);
             giveBackCapture();
         }
     } else if (msg == WM_NCDESTROY) {
@@ -142,6 +146,15 @@ void Model::message(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, Stamp s
 POINT Model::messagePos(Stamp stamp) {
     return pointOf((static_cast<std::uint64_t>(stamp.pos.y) & 0xFFFF) << 16 |
                    (static_cast<std::uint64_t>(stamp.pos.x) & 0xFFFF));
+}
+
+// The buttons become `buttons`, `changed` having changed: a transition when a reported button
+// is among them, else only the array's bytes change.
+void Model::changeButtons(unsigned char buttons, unsigned char changed, POINT at, Stamp stamp) {
+    if (changed & zorcheck::reportedButtons(m_extras))
+        push(buttons, at, 0, stamp);
+    else
+        m_buttons = buttons;
 }
 
 // The buttons become `buttons` (or the horizontal wheel turns); past the capacity the

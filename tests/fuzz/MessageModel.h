@@ -105,6 +105,7 @@ private:
     };
 
     // The manager's side.
+    void changeButtons(unsigned char buttons, unsigned char changed, POINT at, Stamp stamp);
     void push(unsigned char buttons, POINT at, int hwheel, Stamp stamp);
     static POINT messagePos(Stamp stamp);
     void moveCapture(HWND window);

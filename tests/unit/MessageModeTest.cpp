@@ -400,7 +400,10 @@ TEST_F(MessageModeTest, ExtraButtonsAreReportedOnlyWhenAskedFor) {
     EXPECT_FALSE(keys.ExtraButtons()) << "ending the mode forgets it";
 }
 
+// Asked for, X1 and X2 make transitions, which the host's own Refresh takes one at a time;
+// not asked for, their messages make none and only set the array's bytes.
 TEST_F(MessageModeTest, XButtonsReachTheArrayOneTransitionAtATimeOfTheHostsOwnRefresh) {
+    ASSERT_TRUE(keys.SetExtraButtons(true));
     send({X1Down, X2Down, X1Up, X2Up});
     const struct { BYTE x1, x2; } expected[] = {{0x80, 0}, {0x80, 0x80}, {0, 0x80}, {0, 0}, {0, 0}};
     for (const auto& bytes : expected) {
@@ -408,6 +411,12 @@ TEST_F(MessageModeTest, XButtonsReachTheArrayOneTransitionAtATimeOfTheHostsOwnRe
         EXPECT_EQ(array()[VK_XBUTTON1], bytes.x1);
         EXPECT_EQ(array()[VK_XBUTTON2], bytes.x2);
     }
+    ASSERT_TRUE(keys.SetExtraButtons(false));
+    send({X1Down, X2Down, X1Up});
+    EXPECT_EQ(keys.WaitingTransitions(), 0);
+    keys.Refresh();
+    EXPECT_EQ(array()[VK_XBUTTON1], 0);
+    EXPECT_EQ(array()[VK_XBUTTON2], 0x80);
 }
 
 TEST_F(MessageModeTest, TheButtonBytesAreTheMessagesAndTheRestIsTheThreadsState) {

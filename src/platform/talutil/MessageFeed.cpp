@@ -113,21 +113,40 @@ void releaseCapture(Feed& feed) {
         ::ReleaseCapture();
 }
 
+// The buttons whose changes make transitions and hold the capture: X1 and X2 only for a
+// manager asked for them. Without that, their messages set the array's bytes alone, so that
+// the events, the motion between transitions, the room for them and the capture are what
+// they would be without those messages.
+unsigned char reportedButtons(const Feed& feed) {
+    constexpr unsigned char kExtraBits = CKB_XBUTTON1 | CKB_XBUTTON2;
+    return feed.extraButtons ? kButtonBits : static_cast<unsigned char>(kButtonBits & ~kExtraBits);
+}
+
+// The buttons become `buttons` at the message's place and time: a transition when a button
+// the manager reports changed, else a change of the array's bytes alone.
+void changeButtons(Feed& feed, unsigned char buttons, POINT at, unsigned char changed) {
+    if (changed & reportedButtons(feed))
+        pushTransition(feed, buttons, at, 0);
+    else
+        feed.buttons = buttons;
+}
+
 void press(Feed& feed, unsigned char buttons, POINT at) {
     const auto pressed = static_cast<unsigned char>(buttons & ~feed.buttons & kButtonBits);
     if (!pressed)
         return;
-    if (!feed.buttons)
+    const unsigned char reported = reportedButtons(feed);
+    if (!(feed.buttons & reported) && (pressed & reported))
         captureFor(feed);
-    pushTransition(feed, static_cast<unsigned char>(feed.buttons | pressed), at, 0);
+    changeButtons(feed, static_cast<unsigned char>(feed.buttons | pressed), at, pressed);
 }
 
 void release(Feed& feed, unsigned char buttons, POINT at) {
     const auto released = static_cast<unsigned char>(buttons & feed.buttons);
     if (!released)
         return;
-    pushTransition(feed, static_cast<unsigned char>(feed.buttons & ~released), at, 0);
-    if (!feed.buttons)
+    changeButtons(feed, static_cast<unsigned char>(feed.buttons & ~released), at, released);
+    if (!(feed.buttons & reportedButtons(feed)))
         releaseCapture(feed);
 }
 
