@@ -178,4 +178,23 @@ TEST_F(UnaskedExtraButtonsTest, XButtonMessagesChangeNoEvent) {
     }
 }
 
+// Two of the ways X1 and X2 messages changed the events of a host that did not ask: a move
+// of (16, 16) past a threshold of 10 with an X1 click half way sent no move, and a middle drag
+// of (16, 16) arrived as four drag pairs.
+TEST_F(UnaskedExtraButtonsTest, AnXClickHalfWayNeitherHidesAMoveNorSplitsADrag) {
+    const Action x1Down{
+        Action::Message, WM_XBUTTONDOWN, WPARAM{XBUTTON1} << 16, client(208, 158), 208, 158, true};
+    const Action x1Up{
+        Action::Message, WM_XBUTTONUP, WPARAM{XBUTTON1} << 16, client(208, 158), 208, 158, true};
+    const Action to{Action::Cursor, 0, 0, 0, 216, 166};
+    const Action poll{Action::Poll};
+    const Action middleDown{Action::Message, WM_MBUTTONDOWN, 0, client(200, 150), 200, 150};
+    // The first poll takes the cursor at (200, 150).
+    EXPECT_EQ(run({poll, x1Down, x1Up, to, poll}, 10), run({poll, to, poll}, 10));
+    EXPECT_EQ(run({poll, middleDown, x1Down, x1Up, to, poll}, 10),
+              run({poll, middleDown, to, poll}, 10));
+    EXPECT_EQ(run({poll, to, poll}, 10).back(),
+              (std::vector<Event>{{IM_MOUSEMOVE, 166 << 16 | 216, 0}}));
+}
+
 } // namespace
