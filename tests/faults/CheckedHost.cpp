@@ -622,8 +622,11 @@ void CheckedHost::dealMouse(int slot) {
         const Call* state = walk.expect(Op::GetKeyboardState, Target::System);
         if (state && state->result)
             keys = m_vk;
-        if (k.window)
+        if (k.window) {
+            if (k.captured && !(k.buttons & reportedButtons(k.extras)))
+                expectCaptureGivenBack(walk, k, {m_ticks, m_cursor});
             presentButtons(keys, k.buttons);
+        }
         k.array = keys;
     }
     modelStep(slot, {from, m.cursor, keys.data(), IM_WHEEL, m.mouseState.lZ, nullptr, 0, 0}, walk,

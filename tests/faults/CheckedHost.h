@@ -239,6 +239,7 @@ private:
                        POINT at, const Stamp& stamp);
     void expectTransition(LogWalk& walk, ManagerModel& k, unsigned char buttons, POINT at,
                           int hwheel, const Stamp& stamp);
+    void expectCaptureTaken(LogWalk& walk, ManagerModel& k, HWND window, const Stamp& stamp);
     void expectCaptureGivenBack(LogWalk& walk, ManagerModel& k, const Stamp& stamp);
     void expectCaptureMove(LogWalk& walk, HWND window, const Stamp& stamp);
     void expectModeEnd(LogWalk& walk, ManagerModel& k, const Stamp& stamp);

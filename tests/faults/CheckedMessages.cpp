@@ -137,22 +137,13 @@ void CheckedHost::expectMessage(LogWalk& walk, HWND window, UINT msg, WPARAM wPa
         }
         const unsigned char reported = reportedButtons(k.extras);
         if (press && (buttons & ~k.buttons)) {
-            if (!(k.buttons & reported) && (buttons & ~k.buttons & reported)) {
-                walk.expect(Op::GetCapture, Target::System);
-                if (!m_capture) {
-                    const Call* c = walk.expect(Op::SetCapture, Target::System);
-                    check(!c || c->arg1 == handle(window), "SetCapture of the mode's window");
-                    expectCaptureMove(walk, window, stamp);
-                    k.captured = window;
-                }
-            }
+            if (!(k.buttons & reported) && (buttons & ~k.buttons & reported))
+                expectCaptureTaken(walk, k, window, stamp);
             expectButtons(walk, k, static_cast<unsigned char>(k.buttons | buttons),
                           static_cast<unsigned char>(buttons & ~k.buttons), at, stamp);
         } else if (!press && (buttons & k.buttons)) {
             expectButtons(walk, k, static_cast<unsigned char>(k.buttons & ~buttons),
                           static_cast<unsigned char>(buttons & k.buttons), at, stamp);
-            if (!(k.buttons & reported))
-                expectCaptureGivenBack(walk, k, stamp);
         }
     } else if (msg == WM_MOUSEHWHEEL) {
         // The turn is where the message happened, not at its lParam (client coordinates under
@@ -163,10 +154,8 @@ void CheckedHost::expectMessage(LogWalk& walk, HWND window, UINT msg, WPARAM wPa
     } else if (losesInput(msg, wParam, lParam, k.window)) {
         // Where the message happened is asked first, with a button held or not.
         const POINT at = expectMessagePos(walk, stamp);
-        if (k.buttons) {
+        if (k.buttons)
             expectButtons(walk, k, 0, k.buttons, at, stamp);
-            expectCaptureGivenBack(walk, k, stamp);
-        }
     } else if (msg == WM_NCDESTROY) {
         expectModeEnd(walk, k, stamp);
     }
@@ -216,8 +205,25 @@ void CheckedHost::expectTransition(LogWalk& walk, ManagerModel& k, unsigned char
     keepTransition(k.waiting, t, k.dropped);
 }
 
-// Once every button is up the manager gives back a capture it took and still has; Windows
-// tells the window at once.
+// The first press the manager holds the capture for: it keeps one it took and has not given
+// back yet, or takes it unless a window of the thread has it.
+void CheckedHost::expectCaptureTaken(LogWalk& walk, ManagerModel& k, HWND window,
+                                     const Stamp& stamp) {
+    walk.expect(Op::GetCapture, Target::System);
+    if (k.captured && m_capture == k.captured)
+        return;
+    k.captured = nullptr;
+    if (m_capture)
+        return;
+    const Call* c = walk.expect(Op::SetCapture, Target::System);
+    check(!c || c->arg1 == handle(window), "SetCapture of the mode's window");
+    expectCaptureMove(walk, window, stamp);
+    k.captured = window;
+}
+
+// The manager gives back a capture it took and still has (at the first Refresh once every
+// button it holds the capture for is up, or at the end of the mode); Windows tells the window
+// at once.
 void CheckedHost::expectCaptureGivenBack(LogWalk& walk, ManagerModel& k, const Stamp& stamp) {
     const HWND captured = k.captured;
     k.captured = nullptr;

@@ -114,17 +114,13 @@ void Model::message(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, Stamp s
         }
         const unsigned char reported = zorcheck::reportedButtons(m_extras);
         if (press && (buttons & ~m_buttons)) {
-            if (!(m_buttons & reported) && (buttons & ~m_buttons & reported) && !m_capture) {
-                moveCapture(m_window);
-                m_captured = m_window;
-            }
+            if (!(m_buttons & reported) && (buttons & ~m_buttons & reported))
+                takeCapture();
             changeButtons(static_cast<unsigned char>(m_buttons | buttons),
                           static_cast<unsigned char>(buttons & ~m_buttons), at, stamp);
         } else if (!press && (buttons & m_buttons)) {
             changeButtons(static_cast<unsigned char>(m_buttons & ~buttons),
                           static_cast<unsigned char>(buttons & m_buttons), at, stamp);
-            if (!(m_buttons & reported))
-                giveBackCapture();
         }
     } else if (msg == WM_MOUSEHWHEEL) {
         // At the message's place (GetMessagePos), not at its lParam.
@@ -132,10 +128,8 @@ void Model::message(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, Stamp s
         if (m_extras && turn)
             push(m_buttons, messagePos(stamp), turn, stamp);
     } else if (zorcheck::losesInput(msg, wParam, lParam, m_window)) {
-        if (m_buttons) {
+        if (m_buttons)
             changeButtons(0, m_buttons, messagePos(stamp), stamp);
-            giveBackCapture();
-        }
     } else if (msg == WM_NCDESTROY) {
         endMode();
     }
@@ -184,6 +178,18 @@ void Model::moveCapture(HWND window) {
     m_capture = window;
     if (previous && previous != window)
         message(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(window), m_stamp);
+}
+
+// The first press the manager holds the capture for: a capture it took and has not given
+// back yet stays its own; else it takes it, unless a window of the thread has it.
+void Model::takeCapture() {
+    if (m_captured && m_capture == m_captured)
+        return;
+    m_captured = nullptr;
+    if (m_capture)
+        return;
+    moveCapture(m_window);
+    m_captured = m_window;
 }
 
 void Model::giveBackCapture() {
@@ -268,7 +274,12 @@ std::vector<Event> Model::deal(bool atEveryMessage, bool cursorFails, bool keySt
             step({t.pt, t.pt, m_array, IM_WHEEL, 0, t.time, 0, 0}, false);
     }
     m_queue.clear();
-    // Refresh: the thread's keys (none when the read fails), the buttons of the mode.
+    // Refresh: the capture given back once every button it was held for is up, the thread's
+    // keys (none when the read fails), the buttons of the mode.
+    if (m_window && m_captured && !(m_buttons & zorcheck::reportedButtons(m_extras))) {
+        m_stamp = now();
+        giveBackCapture();
+    }
     auto down = [&](BYTE vk) { return !keyStateFails && (m_keys[vk] & 0xF0) != 0; };
     m_array = (down(VK_SHIFT) ? IMF_SHIFT : 0u) | (down(VK_CONTROL) ? IMF_CONTROL : 0u) |
               (down(VK_MENU) ? IMF_ALT : 0u);

@@ -109,6 +109,7 @@ private:
     void push(unsigned char buttons, POINT at, int hwheel, Stamp stamp);
     static POINT messagePos(Stamp stamp);
     void moveCapture(HWND window);
+    void takeCapture();
     void giveBackCapture();
     unsigned char modifierKeys() const;
     POINT origin(HWND window) const;

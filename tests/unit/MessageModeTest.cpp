@@ -422,13 +422,20 @@ TEST_F(MessageModeTest, XButtonsReachTheArrayOneTransitionAtATimeOfTheHostsOwnRe
 TEST_F(MessageModeTest, TheButtonBytesAreTheMessagesAndTheRestIsTheThreadsState) {
     zorsim::setVirtualKey(VK_LBUTTON, 0x81); // the thread says down, toggled
     zorsim::setVirtualKey(VK_RBUTTON, 0x01);
+    zorsim::setVirtualKey(VK_MBUTTON, 0x7F); // bits Windows never sets: only the toggle stays
+    zorsim::setVirtualKey(VK_SHIFT, 0x0E);
     zorsim::setVirtualKey(VK_A, 0x80);
     send({RDown});
     keys.Refresh();
     EXPECT_EQ(array()[VK_LBUTTON], 0x01) << "no press message: up, the toggle kept";
     EXPECT_EQ(array()[VK_RBUTTON], 0x81);
+    EXPECT_EQ(array()[VK_MBUTTON], 0x01);
+    EXPECT_EQ(array()[VK_SHIFT], 0) << "up at the transition's message";
     EXPECT_EQ(array()[VK_A], 0x80);
     EXPECT_EQ(zorsim::calls(Op::GetKeyboardState).size(), 1u);
+    keys.Refresh();
+    EXPECT_EQ(array()[VK_MBUTTON], 0x01) << "with none waiting too";
+    EXPECT_EQ(array()[VK_SHIFT], 0x0E) << "the thread's, outside a transition";
 }
 
 TEST_F(MessageModeTest, AFailedKeyStateReadStillPresentsTheTransitions) {
@@ -610,14 +617,66 @@ TEST_F(MessageModeTest, AReleaseInAnotherProgramAfterTheFocusWentIsOneUp) {
     EXPECT_EQ(poll(3), (std::vector<std::vector<Event>>{{{IM_LBUTTONUP, AtHere, 0}}, {}, {}}));
 }
 
-TEST_F(MessageModeTest, ThePressCapturesTheMouseUntilEveryButtonIsUp) {
+// The capture is given back at the first poll once every button is up, after the window's
+// own handling of the release; a press before that keeps it.
+TEST_F(MessageModeTest, ThePressCapturesTheMouseUntilThePollAfterEveryButtonIsUp) {
+    primedDevice();
     send({LDown});
     EXPECT_EQ(zorsim::capture(), window);
-    send({RDown, LUp});
+    send({RDown, LUp, RUp});
     EXPECT_EQ(zorsim::capture(), window);
-    send({RUp});
+    poll(1);
     EXPECT_EQ(zorsim::capture(), nullptr);
     EXPECT_TRUE(keys.IsWindowMessageMode()) << "the WM_CAPTURECHANGED of the release";
+    zorsim::advanceTicks(1000); // the clicks below are no double click with the chord's release
+    send({LDown, LUp, LDown});
+    EXPECT_EQ(zorsim::calls(Op::SetCapture).size(), 2u) << "the second press kept the first's";
+    send({LUp});
+    EXPECT_EQ(poll(1).front(), (std::vector<Event>{{IM_LBUTTONDOWN, AtHere, L},
+                                                   {IM_LBUTTONUP, AtHere, 0},
+                                                   {IM_LBUTTONDOWN, AtHere, L},
+                                                   {IM_LBUTTONUP, AtHere, 0},
+                                                   {IM_LBUTTONDBLCLK, AtHere, 0}}));
+    EXPECT_EQ(zorsim::capture(), nullptr);
+}
+
+// Win32's drag pattern, with every message forwarded first: the window procedure takes the
+// capture in its press handler and gives it back in its release handler. The capture is its
+// own throughout: it still has it when it handles the release, and is told of no loss before.
+// A capture it keeps after the release cannot be told from the manager's and goes at the
+// poll; one it takes before forwarding the press is left alone.
+TEST_F(MessageModeTest, ACaptureTheWindowTakesInItsPressHandlerIsItsOwn) {
+    bool dragging = false, heldAtRelease = false, releases = true;
+    int lost = 0;
+    zorsim::setWindowProcedure([&](HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
+        keys.OnWindowMessage(w, msg, wParam, lParam);
+        if (msg == WM_LBUTTONDOWN) {
+            SetCapture(w);
+            dragging = true;
+        } else if (msg == WM_CAPTURECHANGED && dragging) {
+            ++lost;
+        } else if (msg == WM_LBUTTONUP) {
+            heldAtRelease = GetCapture() == w;
+            dragging = false;
+            if (releases)
+                ReleaseCapture();
+        }
+    });
+    primedDevice();
+    const DWORD now = GetTickCount();
+    zorsim::sendMessage(window, WM_LBUTTONDOWN, 0, Here, now, {120, 80});
+    zorsim::sendMessage(window, WM_LBUTTONUP, 0, Here, now + 10, {120, 80});
+    EXPECT_TRUE(heldAtRelease);
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(zorsim::capture(), nullptr);
+    EXPECT_EQ(poll(1).front(),
+              (std::vector<Event>{{IM_LBUTTONDOWN, AtHere, L}, {IM_LBUTTONUP, AtHere, 0}}));
+    releases = false;
+    zorsim::sendMessage(window, WM_LBUTTONDOWN, 0, Here, now + 1000, {120, 80});
+    zorsim::sendMessage(window, WM_LBUTTONUP, 0, Here, now + 1010, {120, 80});
+    EXPECT_EQ(zorsim::capture(), window);
+    poll(1);
+    EXPECT_EQ(zorsim::capture(), nullptr);
 }
 
 TEST_F(MessageModeTest, ACaptureTheHostTookIsLeftAlone) {

@@ -37,13 +37,12 @@ constexpr KeyBit kButtonKeys[] = {{VK_LBUTTON, CKB_LBUTTON},
 constexpr KeyBit kModifierKeys[] = {
     {VK_SHIFT, CKB_SHIFT}, {VK_CONTROL, CKB_CONTROL}, {VK_MENU, CKB_ALT}};
 
-// Sets each key's down bit from `bits`; the thread's toggle bit stays, and nothing else of
-// the thread's byte can make the key read as down.
+// Sets each key's down bit from `bits`; of the thread's byte only the toggle bit stays.
 template <std::size_t N>
 void presentKeys(unsigned char* keys, const KeyBit (&which)[N], unsigned char bits) {
     for (const KeyBit& key : which)
         keys[key.vk] =
-            static_cast<unsigned char>((keys[key.vk] & 0x0F) | ((bits & key.bit) ? 0x80 : 0));
+            static_cast<unsigned char>((keys[key.vk] & 0x01) | ((bits & key.bit) ? 0x80 : 0));
 }
 
 void presentTransition(unsigned char* keys, const CKBTransition& transition) {
@@ -61,6 +60,7 @@ talutil::Feed* modeFeed(const void* manager) {
 // latest message left them. Out of line, so that a Refresh outside the mode sets up nothing
 // for it.
 [[gnu::noinline]] void presentFed(unsigned char* keys, talutil::Feed& feed) {
+    talutil::settleCapture(feed);
     CKBTransition transition;
     if (feed.transitions.pop(transition))
         presentTransition(keys, transition);

@@ -96,9 +96,14 @@ void pushTransition(Feed& feed, unsigned char buttons, POINT at, int hwheel) {
     feed.dropped += feed.transitions.push(transition);
 }
 
-// Takes the capture on the first press, unless a window of the thread has it already.
+// Takes the capture on the first press, unless a window of the thread has it already. A
+// capture the feed took for an earlier press and has not given back yet stays its own.
 void captureFor(Feed& feed) {
-    if (::GetCapture())
+    const HWND capture = ::GetCapture();
+    if (feed.captured && capture == feed.captured)
+        return;
+    feed.captured = nullptr;
+    if (capture)
         return;
     ::SetCapture(feed.window);
     feed.captured = feed.window;
@@ -146,8 +151,6 @@ void release(Feed& feed, unsigned char buttons, POINT at) {
     if (!released)
         return;
     changeButtons(feed, static_cast<unsigned char>(feed.buttons & ~released), at, released);
-    if (!(feed.buttons & reportedButtons(feed)))
-        releaseCapture(feed);
 }
 
 // WM_MOUSEHWHEEL: the turn in the high word of wParam, at the message's place. Windows puts
@@ -169,6 +172,15 @@ bool losesInput(const Feed& feed, UINT msg, WPARAM wParam, LPARAM lParam) {
 } // namespace
 
 std::atomic<int> g_claimed{0};
+
+// The capture is given back at the first Refresh after every button is up, not at the
+// release's own message: the window procedure handles that message after the manager, and a
+// capture it took for itself in its press handler is then its own to release in its release
+// handler, before the manager would take it away.
+void settleCapture(Feed& feed) {
+    if (feed.captured && !(feed.buttons & reportedButtons(feed)))
+        releaseCapture(feed);
+}
 
 unsigned TransitionQueue::push(const CKBTransition& transition) {
     if (m_count < kCapacity) {

@@ -68,6 +68,9 @@ Feed* claimFeed(const void* manager);
 // to, that the mode ended.
 void endFeed(Feed& feed, bool tellObserver);
 
+// Gives back the capture the feed took, once every button it holds the capture for is up.
+void settleCapture(Feed& feed);
+
 // Takes one message of the feed's window.
 void feedMessage(Feed& feed, UINT msg, WPARAM wParam, LPARAM lParam);
 
