@@ -72,10 +72,10 @@ protected:
         return calling.take();
     }
 
-    // Two clicks for a manager in the message-fed mode, between two polls.
-    void twoClicks() {
+    // Two clicks for a manager in the message-fed mode, between two polls, `gap` ms apart.
+    void twoClicks(DWORD gap = 10) {
         for (UINT msg : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}) {
-            zorsim::advanceTicks(10);
+            zorsim::advanceTicks(gap);
             keys.OnWindowMessage(window, msg, 0, AtHere);
         }
     }
@@ -179,6 +179,129 @@ TEST_F(CallingSinkTest, ASinkDroppedDuringTheTransitionsEndsTheCall) {
               (std::vector<Event>{{IM_LBUTTONDOWN, Here, L}, {IM_LBUTTONUP, Here, 0}}));
     EXPECT_EQ(keys.WaitingTransitions(), 2);
     EXPECT_EQ(device->DealMouse(), 1);
+}
+
+// A sink's Init that gives the device another keyboard manager, during the motion up to a
+// transition or during a transition's events, stops the delivery there: the rest waits with
+// the manager it came from.
+TEST_F(CallingSinkTest, AManagerSwappedDuringTheTransitionsEndsTheirDelivery) {
+    const struct {
+        const char* name;
+        unsigned int at;
+        std::vector<Event> events;
+        int waiting;
+    } cases[] = {
+        // The call's own step then goes on with the new manager, at the cursor now.
+        {"during the motion",
+         IM_MOUSEMOVE,
+         {{IM_MOUSEMOVE, 150 << 16 | 200, 0}, {IM_MOUSEMOVE, Here, 0}},
+         2},
+        {"during a transition",
+         IM_LBUTTONDOWN,
+         {{IM_MOUSEMOVE, 150 << 16 | 200, 0},
+          {IM_LBUTTONDOWN, 150 << 16 | 200, L},
+          {IM_LBUTTONUP, Here, 0},
+          {IM_MOUSEMOVE, Here, 0}},
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshDevice();
+        // The release further on: no motion up to it may be sent either.
+        keys.OnWindowMessage(window, WM_LBUTTONDOWN, 0, 150 << 16 | 200);
+        keys.OnWindowMessage(window, WM_LBUTTONUP, 0, 170 << 16 | 220);
+        calling.callAt(c.at, [&] {
+            ZORInputInit init = record(true, true);
+            init.pSink = &calling;
+            init.pKBManager = &other;
+            EXPECT_EQ(device->Init(&init), 0);
+        });
+        device->DealMouse();
+        EXPECT_EQ(calling.take(), c.events);
+        EXPECT_EQ(keys.WaitingTransitions(), c.waiting);
+        keys.EndWindowMessageMode();
+        zorsim::advanceTicks(10000);
+    }
+}
+
+// Transitions a sink's own message pump adds while the backlog is full are delivered in the
+// same call, and the call still ends, after twice the bound, leaving the rest waiting.
+TEST_F(CallingSinkTest, APumpThatKeepsTheBacklogFullEndsTheCallAfterTwiceTheBound) {
+    constexpr int kCapacity = CKB_TRANSITION_CAPACITY;
+    for (int i = 0; i < kCapacity / 4; ++i)
+        twoClicks(1);
+    ASSERT_EQ(keys.WaitingTransitions(), kCapacity);
+    int delivered = 0;
+    struct Pump : ZORInputSink {
+        std::function<void(unsigned int)> onEvent;
+        void OnInputMessage(unsigned int code, int, unsigned int) override { onEvent(code); }
+    } pump;
+    bool down = false;
+    pump.onEvent = [&](unsigned int code) {
+        if (code != IM_LBUTTONDOWN && code != IM_LBUTTONUP)
+            return;
+        ++delivered;
+        // Each transition taken makes room for one more, which the pump fills.
+        keys.OnWindowMessage(window, down ? WM_LBUTTONUP : WM_LBUTTONDOWN, 0, AtHere);
+        down = !down;
+    };
+    ZORInputInit init = record(true, true);
+    init.pSink = &pump;
+    ASSERT_EQ(device->Init(&init), 0);
+    device->DealMouse();
+    // The call's own Refresh then takes one more, as a host's own Refresh does, and its event
+    // brings one more.
+    EXPECT_EQ(delivered, 2 * kCapacity + 1);
+    EXPECT_EQ(keys.WaitingTransitions(), kCapacity);
+    EXPECT_EQ(keys.DroppedTransitions(), 0u);
+}
+
+// A sink's Init re-reads the system's double-click time; the releases after it in the same
+// call are timed with the new one, as every state a sink sets is the call's from then on.
+TEST_F(CallingSinkTest, ADoubleClickTimeAnInitBringsTimesTheReleasesAfterIt) {
+    twoClicks(); // releases 20 ms apart: a double click at 500 ms
+    calling.callAt(IM_LBUTTONDOWN, [&] {
+        zorsim::setDoubleClickTime(15);
+        ZORInputInit init = record(true, true);
+        init.pSink = &calling;
+        EXPECT_EQ(device->Init(&init), 0);
+    });
+    device->DealMouse();
+    EXPECT_EQ(calling.take(), (std::vector<Event>{{IM_LBUTTONDOWN, Here, L},
+                                                  {IM_LBUTTONUP, Here, 0},
+                                                  {IM_LBUTTONDOWN, Here, L},
+                                                  {IM_LBUTTONUP, Here, 0}}));
+    zorsim::setDoubleClickTime(500);
+}
+
+// A device copy-assigned from another by its sink takes the other's state, which the rest of
+// the call keeps where the press's own step changed it before the event: the middle button's
+// flag is set before its press is sent, the left button's after.
+TEST_F(CallingSinkTest, ACopyAssignedDuringAPressKeepsTheMiddleButtonsStateOfTheCopy) {
+    ZORInputDevice copy;
+    ZORInputInit init = record(true, true);
+    init.pSink = &calling;
+    ASSERT_EQ(copy.Init(&init), 0);
+    copy.DealMouse();
+    calling.callAt(IM_MBUTTONDOWN, [&] { *device = copy; });
+    zorsim::setVirtualKey(VK_MBUTTON, 0x80);
+    device->DealMouse();
+    calling.take();
+    device->DealMouse();
+    EXPECT_EQ(calling.take(),
+              (std::vector<Event>{{IM_DRAGX, 0, M}, {IM_DRAGY, 0, M}, {IM_MBUTTONDOWN, Here, M}}))
+        << "the copy saw the middle button up";
+    releaseButtons();
+    device->DealMouse();
+    calling.take();
+    calling.callAt(IM_LBUTTONDOWN, [&] { *device = copy; });
+    zorsim::setVirtualKey(VK_LBUTTON, 0x80);
+    device->DealMouse();
+    calling.take();
+    device->DealMouse();
+    EXPECT_EQ(calling.take(), std::vector<Event>{})
+        << "the left press's own step had the last word";
+    releaseButtons();
 }
 
 // What a sink does to the keyboard manager: ending its mode drops what waits; the messages

@@ -314,6 +314,30 @@ TEST_F(MessageModeTest, TheReleaseAfterAChordIsAtTheMessageThatEndedIt) {
                                                    {IM_LBUTTONUP, P(600, 400), 0}}));
 }
 
+// A transition straight above or below the place before it still has the motion up to it:
+// a drag while the buttons drag.
+TEST_F(MessageModeTest, ATransitionStraightAboveOrBelowStillHasItsMotion) {
+    primedDevice(); // (120, 80)
+    send({{WM_MBUTTONDOWN, 0, client(120, 80)},
+          {WM_LBUTTONDOWN, 0, client(120, 95)},
+          {WM_LBUTTONUP, 0, client(135, 95)}});
+    EXPECT_EQ(poll(1).front(), (std::vector<Event>{{IM_DRAGX, 0, M},
+                                                   {IM_DRAGY, 0, M},
+                                                   {IM_MBUTTONDOWN, AtHere, M},
+                                                   {IM_DRAGX, 0, M},
+                                                   {IM_DRAGY, 15, M},
+                                                   {IM_DRAGX, 0, L | M},
+                                                   {IM_DRAGY, 0, L | M},
+                                                   {IM_LBUTTONDOWN, P(120, 95), L | M},
+                                                   {IM_DRAGX, 15, L | M},
+                                                   {IM_DRAGY, 0, L | M},
+                                                   {IM_DRAGX, 0, M},
+                                                   {IM_DRAGY, 0, M},
+                                                   {IM_LBUTTONUP, P(135, 95), M},
+                                                   {IM_DRAGX, -15, M},
+                                                   {IM_DRAGY, -15, M}}));
+}
+
 // Releases are timed by their messages, so the host's poll interval does not matter.
 TEST_F(MessageModeTest, DoubleClicksAreTimedByTheMessagesHoweverSlowlyTheHostPolls) {
     const struct {
@@ -501,6 +525,39 @@ TEST_F(MessageModeTest, ABacklogPastTheBoundKeepsTheOldestAndEndsInTheStateNow) 
         EXPECT_EQ(keys.DroppedTransitions(), 0u);
         zorsim::advanceTicks(10000);
     }
+}
+
+// The bound is 2,048 transitions, a number hosts size their own arrays by: the 2,048th is
+// kept, the 2,049th merges.
+TEST_F(MessageModeTest, TheBoundIs2048Transitions) {
+    static_assert(CKB_TRANSITION_CAPACITY == 2048, "the documented bound");
+    primedDevice();
+    for (int i = 0; i < 1024; ++i)
+        send({LDown, LUp}, nullptr, 1);
+    EXPECT_EQ(keys.WaitingTransitions(), 2048);
+    EXPECT_EQ(keys.DroppedTransitions(), 0u);
+    send({RDown}, nullptr, 1);
+    EXPECT_EQ(keys.WaitingTransitions(), 2048);
+    EXPECT_EQ(keys.DroppedTransitions(), 1u);
+}
+
+// Past the bound, a merged transition that leaves the buttons as the one before it is removed,
+// whatever its modifier keys: only a change of the buttons (or a wheel turn) earns a step.
+TEST_F(MessageModeTest, AMergedTransitionThatChangesNoButtonIsRemovedWhateverItsKeys) {
+    constexpr int kCapacity = CKB_TRANSITION_CAPACITY;
+    primedDevice();
+    for (int i = 0; i < kCapacity / 2 - 1; ++i)
+        send({LDown, LUp}, nullptr, 1);
+    send({LDown, LUp}, nullptr, 1); // the last one kept: the release
+    zorsim::setVirtualKey(VK_SHIFT, 0x80);
+    send({LDown}, nullptr, 1); // merges into the release and changes nothing against the press
+    EXPECT_EQ(keys.WaitingTransitions(), kCapacity - 1);
+    EXPECT_EQ(keys.DroppedTransitions(), 2u);
+    CKBTransition newest{};
+    for (int i = 0; i < kCapacity - 1; ++i)
+        keys.NextTransition(&newest);
+    EXPECT_EQ(newest.modifiers, 0) << "the press before it, kept as it was";
+    EXPECT_EQ(newest.buttons, CKB_LBUTTON);
 }
 
 // The queue is a ring: a backlog that runs past its end after earlier transitions were taken
@@ -793,6 +850,26 @@ TEST_F(MessageModeTest, EightManagersAtATimeAndTheNinthKeepsTheThreadsState) {
     managers[3].EndWindowMessageMode();
     managers[8].OnWindowMessage(window, WM_LBUTTONDOWN, 0, 0);
     EXPECT_TRUE(managers[8].IsWindowMessageMode()) << "the place freed";
+    for (CKBManager& manager : managers)
+        manager.EndWindowMessageMode();
+}
+
+// A place taken only for the extra buttons, before the mode started, is given back when they
+// are switched off again; one of a manager in the mode is kept.
+TEST_F(MessageModeTest, SwitchingTheExtraButtonsOffGivesBackThePlaceTheyTook) {
+    CKBManager managers[8];
+    ASSERT_TRUE(managers[0].SetExtraButtons(true));
+    for (int i = 1; i < 8; ++i)
+        managers[i].OnWindowMessage(window, WM_LBUTTONDOWN, 0, 0);
+    keys.OnWindowMessage(window, WM_LBUTTONDOWN, 0, 0);
+    EXPECT_FALSE(keys.IsWindowMessageMode()) << "eight places taken";
+    EXPECT_FALSE(keys.SetExtraButtons(true));
+    EXPECT_TRUE(managers[0].SetExtraButtons(false));
+    keys.OnWindowMessage(window, WM_LBUTTONDOWN, 0, 0);
+    EXPECT_TRUE(keys.IsWindowMessageMode()) << "the place given back";
+    EXPECT_TRUE(managers[1].SetExtraButtons(true));
+    EXPECT_TRUE(managers[1].SetExtraButtons(false));
+    EXPECT_TRUE(managers[1].IsWindowMessageMode()) << "a manager in the mode keeps its place";
     for (CKBManager& manager : managers)
         manager.EndWindowMessageMode();
 }
