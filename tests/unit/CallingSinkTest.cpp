@@ -259,11 +259,11 @@ TEST_F(CallingSinkTest, APumpThatKeepsTheBacklogFullEndsTheCallAfterTwiceTheBoun
 // A sink's Init re-reads the system's double-click time; the releases after it in the same
 // call are timed with the new one, as every state a sink sets is the call's from then on.
 TEST_F(CallingSinkTest, ADoubleClickTimeAnInitBringsTimesTheReleasesAfterIt) {
+    ZORInputInit init = record(true, true);
+    init.pSink = &calling;
     twoClicks(); // releases 20 ms apart: a double click at 500 ms
     calling.callAt(IM_LBUTTONDOWN, [&] {
         zorsim::setDoubleClickTime(15);
-        ZORInputInit init = record(true, true);
-        init.pSink = &calling;
         EXPECT_EQ(device->Init(&init), 0);
     });
     device->DealMouse();
@@ -271,6 +271,25 @@ TEST_F(CallingSinkTest, ADoubleClickTimeAnInitBringsTimesTheReleasesAfterIt) {
                                                   {IM_LBUTTONUP, Here, 0},
                                                   {IM_LBUTTONDOWN, Here, L},
                                                   {IM_LBUTTONUP, Here, 0}}));
+    // The same within one step: the wheel's event comes before the release's.
+    keys.EndWindowMessageMode();
+    zorsim::setDoubleClickTime(500);
+    ASSERT_EQ(device->Init(&init), 0);
+    for (BYTE left : {0x80, 0, 0x80}) {
+        zorsim::advanceTicks(10);
+        zorsim::setVirtualKey(VK_LBUTTON, left);
+        device->DealMouse();
+    }
+    calling.take();
+    calling.callAt(IM_WHEEL, [&] {
+        zorsim::setDoubleClickTime(15);
+        EXPECT_EQ(device->Init(&init), 0);
+    });
+    zorsim::advanceTicks(10);
+    zorsim::setVirtualKey(VK_LBUTTON, 0);
+    zorsim::turnWheel(120);
+    device->DealMouse();
+    EXPECT_EQ(calling.take(), (std::vector<Event>{{IM_WHEEL, 120, 0}, {IM_LBUTTONUP, Here, 0}}));
     zorsim::setDoubleClickTime(500);
 }
 
