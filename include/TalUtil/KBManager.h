@@ -41,9 +41,12 @@ enum CKBModifierKey {
 
 /// \brief The bound of the message-fed mode.
 enum CKBLimit {
-    /// How many transitions a manager in the message-fed mode keeps between two polls: more
-    /// than its window takes in a second of the fastest clicking automation (xdotool clicks
-    /// with no delay under Wine reach a window at up to 1,600 button messages a second).
+    /// How many transitions a manager in the message-fed mode keeps between two polls. A
+    /// flood of clicks can go past it at any poll interval: xdotool's clicks with no delay
+    /// reach a window under Wine at 8,700 to 11,800 button messages a second by their
+    /// messages' times, and a window there dispatched about 2,000 a second, so more than
+    /// about 1,024 such clicks between two polls are past it. Past it the buttons' state stays
+    /// right and DroppedTransitions counts the transitions that lost their own step.
     CKB_TRANSITION_CAPACITY = 2048,
 };
 
@@ -129,8 +132,12 @@ public:
     /// holds the buttons' present state, so no button that is up is ever left down, and is
     /// counted by DroppedTransitions. While a button is down the manager captures the mouse
     /// for the window (SetCapture, unless a window of the thread already has the capture), so
-    /// that the release reaches it over other windows too, and releases the capture it took
-    /// once every button is up.
+    /// that the release reaches it over other windows too, and gives back the capture it took
+    /// at the first Refresh once every button is up: after the window procedure's own
+    /// handling of the release, so that a capture the window takes in its own press handler
+    /// and gives back in its release handler stays its own. Without SetExtraButtons the
+    /// messages of X1 and X2 make no transition and take no capture; they only set the
+    /// array's bytes.
     ///
     /// When the window loses the keyboard focus (WM_KILLFOCUS), the application is
     /// deactivated (WM_ACTIVATEAPP with wParam FALSE) or another window takes the mouse
@@ -190,7 +197,8 @@ public:
     /// \brief Has the message-fed mode keep the extra buttons for the device's events: with
     /// it, DealMouse also reports the presses and releases of X1 and X2 (IM_XBUTTON1DOWN to
     /// IM_XBUTTON2UP) and the horizontal wheel (IM_HWHEEL, from WM_MOUSEHWHEEL); without it
-    /// (the default) it reports none of them.
+    /// (the default) it reports none of them, and their messages make no transition, so that
+    /// the events are those without them.
     ///
     /// It may be called before the mode starts: the manager then takes its place at once, and
     /// the first OnWindowMessage names the window; until then it copies the thread's state as

@@ -486,7 +486,10 @@ public:
     /// the order received, each as a call made at its message would have seen it: its button
     /// events carry the message's position, its releases are timed for double clicks by the
     /// message's time, and its modifier bits and the chord rule follow from the state at that
-    /// transition. Drag deltas and moves run from one transition's position to the next, so
+    /// transition. The transition that ends a left-plus-right chord then sends, last, the
+    /// release of the button held before the chord, as the poll after that message would
+    /// (without the mode it comes at the next call). Drag deltas and moves run from one
+    /// transition's position to the next, so
     /// those of one call add up to the motion since the previous call. Then the call goes on as
     /// above, at the cursor now, with the wheel. With CKBManager::SetExtraButtons the
     /// transitions also bring IM_XBUTTON1DOWN to IM_XBUTTON2UP (after the middle button's

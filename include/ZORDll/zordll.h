@@ -167,6 +167,12 @@ enum ZORDllInputFlag {
     ZORDLL_INPUT_EXTRA_BUTTONS = 0x01,
 };
 
+/// \brief The bound of the message-fed mode (::CKB_TRANSITION_CAPACITY), for a host that
+/// sizes its own arrays of transitions: how many wait between two polls. \since 1.2.1
+enum ZORDllLimit {
+    ZORDLL_TRANSITION_CAPACITY = 2048 ///< Transitions kept between two polls.
+};
+
 /// \brief The size of ZORDllEvent in this version, for the `eventSize` of zordll_input_poll
 /// and zordll_input_events. \since 1.2
 #define ZORDLL_EVENT_SIZE ((uint32_t)sizeof(ZORDllEvent))
@@ -562,13 +568,13 @@ ZORDLL_C_API int32_t ZORDLL_C_CALL zordll_input_extra_buttons(ZORDllInput* input
 
 /// \brief How many transitions wait for the next poll (CKBManager::WaitingTransitions).
 /// \param input the handle.
-/// \param waiting receives the count, at most 1024.
+/// \param waiting receives the count, at most ::ZORDLL_TRANSITION_CAPACITY.
 /// \return ::ZORDLL_OK. \since 1.2
 ZORDLL_C_API int32_t ZORDLL_C_CALL zordll_input_waiting_transitions(ZORDllInput* input,
                                                                     uint32_t* waiting);
 
-/// \brief How many transitions were merged into a later one past the 1024 waiting since the
-/// mode started (CKBManager::DroppedTransitions).
+/// \brief How many transitions were merged into a later one past the
+/// ::ZORDLL_TRANSITION_CAPACITY waiting since the mode started (CKBManager::DroppedTransitions).
 /// \param input the handle.
 /// \param dropped receives the count.
 /// \return ::ZORDLL_OK. \since 1.2

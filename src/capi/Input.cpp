@@ -53,8 +53,9 @@ constexpr Same kNumbers[] = {
     {ZORDLL_KEY_SHIFT, CKB_SHIFT},
     {ZORDLL_KEY_CONTROL, CKB_CONTROL},
     {ZORDLL_KEY_ALT, CKB_ALT},
+    {ZORDLL_TRANSITION_CAPACITY, CKB_TRANSITION_CAPACITY},
 };
-static_assert(allSame(kNumbers), "event codes, modifier bits and transition bits");
+static_assert(allSame(kNumbers), "event codes, modifier bits, transition bits and the bound");
 
 } // namespace
 
