@@ -110,6 +110,36 @@ def polled_quick_clicks(t):
     quick_clicks(t, fed=False)
 
 
+@host_options("--messages", 1, "--poll-marks", 1, "--poll-ms", 1000)
+@scenario
+def fed_chord_then_click(t):
+    """A chord let go and then a click, all between two polls of a slow host: both presses and
+    both releases arrive, the release after the chord at the message that let it go, as a host
+    polling after every message gets them (no right-button bit on that release, and the click's
+    release a double click of it)."""
+    t.move(*t.center)
+    at = packed(*t.center)
+    chord = [Event(LDOWN, at, L), Event(LUP, at, 0)]
+    cases = {1: chord + [Event(LDOWN, at, L), Event(LUP, at, 0), Event(LDBL, at, 0)],
+             3: chord + [Event(RDOWN, at, R), Event(RUP, at, 0)]}
+    for button, expected in cases.items():
+        t.wait_past_double_click("left")
+        t.wait_past_double_click("right")
+        start, messages = t.mark(), len(t.host.messages)
+        check_equal(t.host.request("pause"), [], "pause")
+        # The click 50 ms after the chord: a double click of its release, never in the same
+        # millisecond.
+        t.desktop.xdotool("mousedown", 1, "mousedown", 3, "mouseup", 3, "mouseup", 1,
+                          "sleep", 0.05, "click", button)
+        wait_released(t, {"lbuttonup", "rbuttonup"}, messages, 3)
+        check_equal(t.host.request("resume"), [], "resume")
+        t.host.wait_events(lambda events: len(button_events(events)) >= len(expected),
+                           f"the chord and the click of button {button}", start)
+        check_equal(button_events(settle_polls(t, start)), expected,
+                    f"the chord and the click of button {button}")
+        t.released["left"] = t.released["right"] = time.monotonic()
+
+
 def start_other_program(t):
     """A second program with a window of its own, beside the host's; the host's window in
     the foreground again afterwards."""
