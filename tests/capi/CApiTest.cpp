@@ -223,6 +223,23 @@ TEST_F(CApiSetUpTest, AFailedCreateLeavesNothing) {
     EXPECT_EQ(zordll_input_create(&later.info, &input), ZORDLL_OK);
 }
 
+// A create with the extra buttons whose Init fails gives back the place in TalUtil that the
+// extra buttons took: eight managers still find one each.
+TEST_F(CApiSetUpTest, AFailedCreateWithTheExtraButtonsGivesBackItsPlace) {
+    for (int i = 0; i < 9; ++i) {
+        ZORDllInputInfo info = inputInfo(window);
+        info.flags = ZORDLL_INPUT_EXTRA_BUTTONS;
+        zorsim::failNext(Op::CreateDevice, E_FAIL, 1, Target::Mouse);
+        ZORDllInput* made = nullptr;
+        ASSERT_EQ(zordll_input_create(&info, &made), ZORDLL_ERROR_INIT);
+    }
+    CKBManager managers[8];
+    for (CKBManager& manager : managers)
+        EXPECT_TRUE(manager.SetExtraButtons(true));
+    for (CKBManager& manager : managers)
+        manager.SetExtraButtons(false);
+}
+
 TEST_F(CApiSetUpTest, InitAgainTakesTheNewSetUpAndAFailureLeavesNoDevice) {
     openInput(true, true, 3);
     ZORDllInputInfo info = inputInfo(window);
@@ -493,6 +510,25 @@ TEST_F(CApiEventsTest, APollWritesWhatFitsAndTheRestWaits) {
     EXPECT_EQ(plain(all), expected);
     EXPECT_EQ(zordll_input_events(input, events, ZORDLL_EVENT_SIZE, 3, &written), ZORDLL_OK);
     EXPECT_EQ(written, 0u) << "nothing left";
+}
+
+// Each poll's events start at the beginning of the handle's room again once the host has
+// taken them all: polls of a full backlog each, far more events in all than the room holds,
+// lose none.
+TEST_F(CApiEventsTest, TheQueueStartsAgainOnceEmptied) {
+    openInput();
+    const LPARAM here = (80 << 16) | 120;
+    zorsim::setCursorPos(120, 80);
+    pollAll(input);
+    for (int poll = 0; poll < 30; ++poll) {
+        for (int i = 0; i < CKB_TRANSITION_CAPACITY / 2; ++i) {
+            zorsim::advanceTicks(600); // no double clicks
+            zorsim::sendMessage(window, WM_LBUTTONDOWN, 0, here, GetTickCount(), {120, 80});
+            zorsim::sendMessage(window, WM_LBUTTONUP, 0, here, GetTickCount(), {120, 80});
+        }
+        ASSERT_EQ(pollAll(input, 512).size(), static_cast<size_t>(CKB_TRANSITION_CAPACITY))
+            << "poll " << poll;
+    }
 }
 
 TEST_F(CApiEventsTest, APollWhileEventsWaitDoesNotPoll) {
