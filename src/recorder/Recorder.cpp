@@ -2,6 +2,8 @@
 
 #include "MappedFile.h"
 
+#include "../platform/talutil/Follow.h"
+
 #include <TalUtil/KBManager.h>
 
 #include <errno.h>
@@ -11,12 +13,12 @@
 namespace {
 
 // The longest poll: a tick, a cursor, every virtual key and every scan code changed, a wheel
-// turn and the poll itself.
-constexpr size_t kMaxPollText = 16 + 31 + 255 * 13 + 255 * 14 + 18 + 5;
+// turn, the poll itself and a change of the extra-buttons setting after it.
+constexpr size_t kMaxPollText = 16 + 31 + 255 * 13 + 255 * 14 + 18 + 5 + 17;
 constexpr size_t kMaxHeaderText = 160;
-// The longest transition: the three modifier keys' bytes, then one line for each of the five
-// buttons (two X buttons in one message at most, in practice).
-constexpr size_t kMaxTransitionText = 3 * 13 + 5 * 52;
+// The longest transition: a change of the extra-buttons setting, the three modifier keys'
+// bytes, a horizontal turn, then one line for each of the five buttons.
+constexpr size_t kMaxTransitionText = 17 + 3 * 13 + 48 + 5 * 52;
 static_assert(kMaxPollText <= zordll::kMaxReserve, "a poll fits one reservation");
 
 #if defined(__BYTE_ORDER__)
@@ -122,7 +124,8 @@ private:
 ZORRecorder::ZORRecorder(ZORInputSink* hostSink)
     : m_file(), m_device(0), m_deviceCursor(0), m_deviceScanCodes(0), m_keyArray(0), m_keys(0),
       m_hostSink(hostSink), m_sink(*this), m_polls(0), m_events(0), m_tick(0), m_error(0),
-      m_doubleClickTime(0), m_started(false), m_observing(false) {
+      m_doubleClickTime(0), m_stepTime(0), m_started(false), m_following(false),
+      m_inTransitionStep(false), m_extraButtons(0) {
     m_cursor.x = m_cursor.y = 0;
     memset(&m_left, 0, sizeof m_left);
     memset(&m_right, 0, sizeof m_right);
@@ -157,39 +160,44 @@ bool ZORRecorder::Open(const char* path, const ZORInputDevice* device, const CKB
     memset(m_scanDown, 0, sizeof m_scanDown);
     memset(&m_left, 0, sizeof m_left);
     memset(&m_right, 0, sizeof m_right);
+    m_inTransitionStep = false;
     m_polls = m_events = 0;
     char* at = Reserve(kMaxHeaderText);
     if (!at)
         return false;
+    m_extraButtons = keys && keys->ExtraButtons();
     Text out(at);
     out << "# Recorded with ZORDll's recorder. Replay with:\n"
         << "#   zorreplay --precision " << static_cast<long>(device->GetMousePrecision())
         << " --double-click " << static_cast<unsigned long>(m_doubleClickTime)
-        << (keys && keys->ExtraButtons() ? " --extra-buttons" : "") << " FILE\n";
+        << (m_extraButtons ? " --extra-buttons" : "") << " FILE\n";
     zordll::commitText(m_file, out.length());
-    // A manager in the message-fed mode hands over each transition as its window receives it.
-    // Without a free place in TalUtil's table the manager cannot take that mode either, and
-    // its polls are all there is to record.
     m_keys = keys;
-    Observe();
+    Follow();
     return true;
 }
 
-// Asks the keyboard manager for its transitions: at Open, and again once a mode that ended
-// may start anew.
-void ZORRecorder::Observe() {
-    m_observing = m_keys && m_keys->ObserveTransitions(&ObserveTransition, this);
+// Has the keyboard manager tell the recorder each transition a poll takes, in this mode and
+// every later one: at Open, and at each Record while TalUtil had no room for it.
+void ZORRecorder::Follow() {
+    m_following = m_keys && CKBFollowManager(m_keys, &FollowStep, this);
 }
 
-void ZORDLL_CALL ZORRecorder::ObserveTransition(void* recorder, const CKBTransition* transition) {
+// A transition taken for its own step is written before the step's events; so is one a
+// Refresh takes, whose changes the poll's own step then sends.
+void ZORDLL_CALL ZORRecorder::FollowStep(void* recorder, int step,
+                                         const CKBTransition* transition) {
     ZORRecorder& self = *static_cast<ZORRecorder*>(recorder);
-    if (transition)
-        return self.WriteTransition(*transition);
-    self.m_observing = false;
-    self.WriteEndOfMode();
+    if (step == CKB_FOLLOW_ENDED)
+        self.WriteEndOfMode();
+    else if (transition)
+        self.WriteTransition(*transition);
+    self.m_inTransitionStep = step == CKB_FOLLOW_TAKEN;
+    self.m_stepTime = transition ? transition->time : 0;
 }
 
 // "endmode": the manager left the message-fed mode, and its buttons follow the virtual keys.
+// The replay's manager forgets the extra buttons with it, as the live one does.
 void ZORRecorder::WriteEndOfMode() {
     if (!IsOpen())
         return;
@@ -197,7 +205,18 @@ void ZORRecorder::WriteEndOfMode() {
         Text out(at);
         out << "endmode\n";
         zordll::commitText(m_file, out.length());
+        m_extraButtons = 2;
     }
+}
+
+// "extrabuttons on" or "extrabuttons off" when the manager's setting is not the one the
+// replay has: after an "endmode" the replay's own choice is not known, so it is always said.
+void ZORRecorder::WriteExtraButtons(Text& out) {
+    const unsigned char now = m_keys->ExtraButtons() ? 1 : 0;
+    if (now == m_extraButtons)
+        return;
+    out << (now ? "extrabuttons on\n" : "extrabuttons off\n");
+    m_extraButtons = now;
 }
 
 namespace {
@@ -217,12 +236,25 @@ bool severalBits(unsigned char bits) {
     return (bits & (bits - 1)) != 0;
 }
 
+// The signed 16-bit word of a coordinate, as a message packs it.
+LONG word16(LONG value) {
+    const auto word = static_cast<LONG>(static_cast<unsigned long>(value) & 0xFFFF);
+    return word >= 0x8000 ? word - 0x10000 : word;
+}
+
+// A turn summed past the bound, within what one message can carry.
+int word16Clamped(int value) {
+    return value > 32767 ? 32767 : value < -32768 ? -32768 : value;
+}
+
 } // namespace
 
-// One transition, as the window's message that brought it, after the modifier keys as they
-// were at it: "press BUTTON X Y TIME" for each button pressed, "release BUTTON X Y TIME" for
-// one released, "lose X Y TIME" for several (only a loss of the input releases more than
-// one), "hwheel DELTA X Y TIME". The releases are noted for the poll that delivers them.
+// One transition, as the window's messages that bring it, after the extra-buttons setting
+// and the modifier keys as they are at it: "hwheel DELTA X Y TIME" for a turn, "lose X Y
+// TIME" for a loss of the input (which releases every button held), "release BUTTON X Y
+// TIME" for each other button released and "press BUTTON X Y TIME" for each pressed. Only a
+// transition merged past the bound can need more than one line; the replay's queue, as full
+// as the live one, merges them back into one.
 void ZORRecorder::WriteTransition(const CKBTransition& transition) {
     if (!IsOpen())
         return;
@@ -230,46 +262,42 @@ void ZORRecorder::WriteTransition(const CKBTransition& transition) {
     if (!at)
         return;
     Text out(at);
+    WriteExtraButtons(out);
     WriteModifierKeys(out, transition.modifiers);
-    const auto writeStamp = [&] {
-        out << " " << static_cast<long>(transition.pt.x) << " "
-            << static_cast<long>(transition.pt.y) << " "
+    const auto writeStamp = [&](POINT pt) {
+        out << " " << static_cast<long>(pt.x) << " " << static_cast<long>(pt.y) << " "
             << static_cast<unsigned long>(transition.time) << "\n";
     };
+    // A turn and a loss have the 16-bit positions of their messages.
+    const POINT packed = {word16(transition.pt.x), word16(transition.pt.y)};
+    const bool packable = packed.x == transition.pt.x && packed.y == transition.pt.y;
     if (transition.hwheel != 0) {
-        out << "hwheel " << static_cast<long>(transition.hwheel);
-        writeStamp();
+        out << "hwheel " << static_cast<long>(word16Clamped(transition.hwheel));
+        writeStamp(packed);
     }
+    const bool lost = severalBits(transition.released) && !transition.buttons && packable;
+    if (lost) {
+        out << "lose";
+        writeStamp(packed);
+    }
+    for (const ButtonName& button : kButtonNames)
+        if ((transition.released & button.bit) && !lost) {
+            out << "release " << button.name;
+            writeStamp(transition.pt);
+        }
     for (const ButtonName& button : kButtonNames)
         if (transition.pressed & button.bit) {
             out << "press " << button.name;
-            writeStamp();
+            writeStamp(transition.pt);
         }
-    if (severalBits(transition.released)) {
-        out << "lose";
-        writeStamp();
-    } else {
-        for (const ButtonName& button : kButtonNames)
-            if (transition.released & button.bit) {
-                out << "release " << button.name;
-                writeStamp();
-            }
-    }
     zordll::commitText(m_file, out.length());
-    Release* const releases[] = {(transition.released & CKB_LBUTTON) ? &m_left : 0,
-                                 (transition.released & CKB_RBUTTON) ? &m_right : 0};
-    for (Release* release : releases)
-        if (release) {
-            ++release->messageReleases;
-            release->messageTime = transition.time;
-        }
 }
 
 bool ZORRecorder::Record() {
     if (!IsOpen())
         return false;
-    if (!m_observing && m_keys)
-        Observe();
+    if (!m_following && m_keys)
+        Follow();
     char* at = Reserve(kMaxPollText);
     if (!at)
         return false;
@@ -284,6 +312,9 @@ bool ZORRecorder::Record() {
     if (mouse.z != 0)
         out << "wheel " << static_cast<long>(mouse.z) << "\n";
     out << "poll\n";
+    // A change after the poll: the poll's own transitions were taken with the setting before.
+    if (m_keys)
+        WriteExtraButtons(out);
     zordll::commitText(m_file, out.length());
     ++m_polls;
     return m_error == 0;
@@ -305,9 +336,9 @@ void ZORRecorder::PrefetchPoll(const char* at) const {
 }
 
 bool ZORRecorder::Close() {
-    if (m_observing)
-        m_keys->ObserveTransitions(0, 0);
-    m_observing = false;
+    if (m_following)
+        CKBFollowManager(m_keys, 0, this);
+    m_following = false;
     m_keys = 0;
     if (!IsOpen())
         return m_error == 0;
