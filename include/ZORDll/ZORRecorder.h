@@ -152,7 +152,8 @@ private:
     static void ZORDLL_CALL FollowStep(void* recorder, int step, const CKBTransition* transition);
     void Follow();
     void WriteTransition(const CKBTransition& transition);
-    void WriteEndOfMode();
+    void EndMode();
+    void WriteEndOfMode(Text& out);
     void WriteExtraButtons(Text& out);
     void Deliver(unsigned int code, int value, unsigned int modifiers);
     DWORD PollTick();
@@ -189,10 +190,12 @@ private:
     bool m_started;                   // a poll has been written
     bool m_following;                 // m_keys tells the recorder the transitions it takes
     bool m_inTransitionStep;          // the module delivers the step of m_stepTime's transition
+    bool m_refreshed;                 // the manager's mode Refresh ran since the last poll
+    bool m_endPending;                // the mode ended after it: "endmode" follows the poll
     unsigned char m_extraButtons;     // the setting the replay has: 0 off, 1 on, 2 not known
     unsigned char m_scanDown[32];     // bit k of byte j: scan code 8j + k written as down
     unsigned char m_virtualKeys[256]; // the virtual-key bytes written last
-    char m_padding[4];                // to a multiple of 8 bytes
+    char m_padding[2];                // to a multiple of 8 bytes
 
     // The members' sizes add up to the object's: the compiler added no padding, so each
     // member is at its natural alignment and at the same offset under any packing, the sum
@@ -210,8 +213,9 @@ private:
                               sizeof m_tick + sizeof m_cursor + sizeof m_error +
                               sizeof m_doubleClickTime + sizeof m_stepTime + sizeof m_left +
                               sizeof m_right + sizeof m_started + sizeof m_following +
-                              sizeof m_inTransitionStep + sizeof m_extraButtons +
-                              sizeof m_scanDown + sizeof m_virtualKeys + sizeof m_padding,
+                              sizeof m_inTransitionStep + sizeof m_refreshed + sizeof m_endPending +
+                              sizeof m_extraButtons + sizeof m_scanDown + sizeof m_virtualKeys +
+                              sizeof m_padding,
                       "the compiler adds no padding to ZORRecorder");
     }
 };

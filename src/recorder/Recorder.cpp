@@ -13,12 +13,14 @@
 namespace {
 
 // The longest poll: a tick, a cursor, every virtual key and every scan code changed, a wheel
-// turn, the poll itself and a change of the extra-buttons setting after it.
-constexpr size_t kMaxPollText = 16 + 31 + 255 * 13 + 255 * 14 + 18 + 5 + 17;
+// turn, the poll itself, and the end of the mode and a change of the extra-buttons setting
+// after it.
+constexpr size_t kMaxPollText = 16 + 31 + 255 * 13 + 255 * 14 + 18 + 5 + 8 + 17;
 constexpr size_t kMaxHeaderText = 160;
-// The longest transition: a change of the extra-buttons setting, the three modifier keys'
-// bytes, a horizontal turn, then one line for each of the five buttons.
-constexpr size_t kMaxTransitionText = 17 + 3 * 13 + 48 + 5 * 52;
+// The longest transition: the end of the mode before it, a change of the extra-buttons
+// setting, the three modifier keys' bytes, a horizontal turn, then one line for each of the
+// five buttons.
+constexpr size_t kMaxTransitionText = 8 + 17 + 3 * 13 + 48 + 5 * 52;
 static_assert(kMaxPollText <= zordll::kMaxReserve, "a poll fits one reservation");
 
 #if defined(__BYTE_ORDER__)
@@ -125,7 +127,7 @@ ZORRecorder::ZORRecorder(ZORInputSink* hostSink)
     : m_file(), m_device(0), m_deviceCursor(0), m_deviceScanCodes(0), m_keyArray(0), m_keys(0),
       m_hostSink(hostSink), m_sink(*this), m_polls(0), m_events(0), m_tick(0), m_error(0),
       m_doubleClickTime(0), m_stepTime(0), m_started(false), m_following(false),
-      m_inTransitionStep(false), m_extraButtons(0) {
+      m_inTransitionStep(false), m_refreshed(false), m_endPending(false), m_extraButtons(0) {
     m_cursor.x = m_cursor.y = 0;
     memset(&m_left, 0, sizeof m_left);
     memset(&m_right, 0, sizeof m_right);
@@ -160,7 +162,7 @@ bool ZORRecorder::Open(const char* path, const ZORInputDevice* device, const CKB
     memset(m_scanDown, 0, sizeof m_scanDown);
     memset(&m_left, 0, sizeof m_left);
     memset(&m_right, 0, sizeof m_right);
-    m_inTransitionStep = false;
+    m_inTransitionStep = m_refreshed = m_endPending = false;
     m_polls = m_events = 0;
     char* at = Reserve(kMaxHeaderText);
     if (!at)
@@ -189,24 +191,36 @@ void ZORDLL_CALL ZORRecorder::FollowStep(void* recorder, int step,
                                          const CKBTransition* transition) {
     ZORRecorder& self = *static_cast<ZORRecorder*>(recorder);
     if (step == CKB_FOLLOW_ENDED)
-        self.WriteEndOfMode();
+        self.EndMode();
     else if (transition)
         self.WriteTransition(*transition);
+    self.m_refreshed = self.m_refreshed || step == CKB_FOLLOW_REFRESHED;
     self.m_inTransitionStep = step == CKB_FOLLOW_TAKEN;
     self.m_stepTime = transition ? transition->time : 0;
 }
 
-// "endmode": the manager left the message-fed mode, and its buttons follow the virtual keys.
-// The replay's manager forgets the extra buttons with it, as the live one does.
-void ZORRecorder::WriteEndOfMode() {
+// The mode ended. Before the poll's DealMouse refreshed the manager, the replay ends it there
+// too; after that (the host ended it, or destroyed the window, before Record) it ends it
+// after the poll, which DealMouse made in the mode.
+void ZORRecorder::EndMode() {
     if (!IsOpen())
+        return;
+    m_endPending = m_refreshed;
+    if (m_endPending)
         return;
     if (char* at = Reserve(16)) {
         Text out(at);
-        out << "endmode\n";
+        WriteEndOfMode(out);
         zordll::commitText(m_file, out.length());
-        m_extraButtons = 2;
     }
+}
+
+// "endmode": the manager left the message-fed mode, and its buttons follow the virtual keys.
+// The replay's manager forgets the extra buttons with it, as the live one does.
+void ZORRecorder::WriteEndOfMode(Text& out) {
+    out << "endmode\n";
+    m_endPending = false;
+    m_extraButtons = 2;
 }
 
 // "extrabuttons on" or "extrabuttons off" when the manager's setting is not the one the
@@ -262,6 +276,8 @@ void ZORRecorder::WriteTransition(const CKBTransition& transition) {
     if (!at)
         return;
     Text out(at);
+    if (m_endPending)
+        WriteEndOfMode(out);
     WriteExtraButtons(out);
     WriteModifierKeys(out, transition.modifiers);
     const auto writeStamp = [&](POINT pt) {
@@ -312,9 +328,12 @@ bool ZORRecorder::Record() {
     if (mouse.z != 0)
         out << "wheel " << static_cast<long>(mouse.z) << "\n";
     out << "poll\n";
-    // A change after the poll: the poll's own transitions were taken with the setting before.
+    // The changes since DealMouse, after the poll: its transitions were taken before them.
+    if (m_endPending)
+        WriteEndOfMode(out);
     if (m_keys)
         WriteExtraButtons(out);
+    m_refreshed = false;
     zordll::commitText(m_file, out.length());
     ++m_polls;
     return m_error == 0;
