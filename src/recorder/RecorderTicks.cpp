@@ -52,8 +52,6 @@ bool ZORRecorder::ReplaysAlike(DWORD tick) const {
 }
 
 DWORD ZORRecorder::PollTick() {
-    // The steps of the transitions the poll took are over.
-    m_inTransitionStep = false;
     const DWORD now = ::GetTickCount();
     if (!m_left.seen && !m_right.seen)
         return now;

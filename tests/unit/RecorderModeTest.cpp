@@ -128,10 +128,10 @@ TEST_F(RecorderModeTest, ClicksWaitingAtOpenAreRecordedWithThePollThatTakesThem)
     EXPECT_EQ(replayedPolls(path, kDoubleClick), live);
 }
 
-// The mode ended (by the host, between DealMouse and Record, and by the window's
-// destruction), polled clicks in between, the mode started again with the extra buttons
-// asked for again, and once without them: each mode is recorded, with each change of the
-// setting, and replays poll by poll.
+// The mode ended (by the host between DealMouse and Record, and by the window's destruction
+// between two polls), polled clicks in between, the mode started again with the extra
+// buttons asked for again (also before any poll saw the mode end), and once without them:
+// each mode is recorded, with each change of the setting, and replays poll by poll.
 TEST_F(RecorderModeTest, AModeEndedAndStartedAgainIsRecordedWithItsExtraButtons) {
     const std::string path = sessionPath("modes.session");
     PollEvents live;
@@ -163,23 +163,28 @@ TEST_F(RecorderModeTest, AModeEndedAndStartedAgainIsRecordedWithItsExtraButtons)
         extraClicks(kX2);
         host.frame();
         send(host, WM_NCDESTROY);
+        ASSERT_TRUE(host.keys.SetExtraButtons(true));
+        extraClicks(kX1);
+        host.frame();
+        send(host, WM_NCDESTROY);
         polledClick();
-        extraClicks(kX1); // the extra buttons not asked for this time
+        extraClicks(kX2); // the extra buttons not asked for this time
         host.frame();
         EXPECT_TRUE(host.recorder.Close());
         live = host.polls;
     }
-    EXPECT_EQ(codes(live, IM_XBUTTON1DOWN), 1u);
+    EXPECT_EQ(codes(live, IM_XBUTTON1DOWN), 2u);
     EXPECT_EQ(codes(live, IM_XBUTTON2UP), 1u);
-    EXPECT_EQ(codes(live, IM_HWHEEL), 2u);
-    EXPECT_EQ(codes(live, IM_LBUTTONDOWN), 5u);
+    EXPECT_EQ(codes(live, IM_HWHEEL), 3u);
+    EXPECT_EQ(codes(live, IM_LBUTTONDOWN), 6u);
     EXPECT_EQ(replayedPolls(path, kDoubleClick, true), live);
     std::vector<std::string> said;
     for (const std::string& line : lines(path))
         if (line == "endmode" || line.compare(0, 12, "extrabuttons") == 0)
             said.push_back(line);
-    EXPECT_EQ(said, (std::vector<std::string>{"endmode", "extrabuttons off", "extrabuttons on",
-                                              "endmode", "extrabuttons off"}));
+    EXPECT_EQ(said,
+              (std::vector<std::string>{"endmode", "extrabuttons off", "extrabuttons on", "endmode",
+                                        "extrabuttons on", "endmode", "extrabuttons off"}));
 }
 
 // The header's replay command names the extra buttons when the manager reports them at Open.
@@ -212,25 +217,29 @@ TEST_F(RecorderModeTest, RecordingTakesNoPlaceOfTheMode) {
 }
 
 // After Close the recorder is not told the manager's transitions: a recording it opens next
-// without the manager has none of them; a second recorder of the manager is, and the first
-// one's Close does not stop it.
+// without the manager has none of them. A second recorder of the manager takes over its
+// following, and the first one's Close does not end the second's.
 TEST_F(RecorderModeTest, CloseStopsFollowingTheManagerAndOnlyItsOwnFollowing) {
-    const std::string first = sessionPath("first.session"), second = sessionPath("second.session");
-    const std::string unfed = sessionPath("unfed.session");
-    {
-        RecordingHost host(first);
-        const FeedingWindowProcedure feeding(host.keys);
-        ZORRecorder other;
-        ASSERT_TRUE(other.Open(second.c_str(), &host.device, &host.keys));
-        EXPECT_TRUE(host.recorder.Close());
-        ASSERT_TRUE(host.recorder.Open(unfed.c_str(), &host.device, nullptr));
+    const std::string first = sessionPath("first.session"), unfed = sessionPath("unfed.session");
+    const std::string second = sessionPath("second.session");
+    const auto click = [](RecordingHost& host) {
         send(host, WM_LBUTTONDOWN);
         send(host, WM_LBUTTONUP);
-        host.frame();
-        EXPECT_TRUE(other.Record());
-        EXPECT_TRUE(host.recorder.Close());
-        EXPECT_TRUE(other.Close());
-    }
+        host.deal();
+    };
+    RecordingHost host(first);
+    const FeedingWindowProcedure feeding(host.keys);
+    EXPECT_TRUE(host.recorder.Close());
+    ASSERT_TRUE(host.recorder.Open(unfed.c_str(), &host.device, nullptr));
+    click(host);
+    EXPECT_TRUE(host.recorder.Record());
+    ASSERT_TRUE(host.recorder.Open(first.c_str(), &host.device, &host.keys));
+    ZORRecorder other;
+    ASSERT_TRUE(other.Open(second.c_str(), &host.device, &host.keys));
+    EXPECT_TRUE(host.recorder.Close());
+    click(host);
+    EXPECT_TRUE(other.Record());
+    EXPECT_TRUE(other.Close());
     const auto presses = [](const std::string& path) {
         std::size_t n = 0;
         for (const std::string& line : lines(path))
@@ -238,7 +247,32 @@ TEST_F(RecorderModeTest, CloseStopsFollowingTheManagerAndOnlyItsOwnFollowing) {
         return n;
     };
     EXPECT_EQ(presses(unfed), 0u);
+    EXPECT_EQ(presses(first), 0u);
     EXPECT_EQ(presses(second), 1u);
+}
+
+// The lines keep the order of what happened: a mode ended after DealMouse, then a transition
+// of the next mode that the host takes itself before Record, reads "endmode" before the
+// transition's "press", both before the poll.
+TEST_F(RecorderModeTest, AnEndAfterDealMouseIsWrittenBeforeTheNextModesTransitions) {
+    const std::string path = sessionPath("order.session");
+    {
+        RecordingHost host(path);
+        const FeedingWindowProcedure feeding(host.keys);
+        send(host, WM_LBUTTONDOWN);
+        host.deal();
+        host.keys.EndWindowMessageMode();
+        send(host, WM_RBUTTONDOWN);
+        EXPECT_TRUE(host.keys.NextTransition(nullptr));
+        EXPECT_TRUE(host.recorder.Record());
+        EXPECT_TRUE(host.recorder.Close());
+    }
+    std::vector<std::string> said;
+    for (const std::string& line : lines(path))
+        if (line == "endmode" || line == "poll" || line.compare(0, 6, "press ") == 0)
+            said.push_back(line.substr(0, 13));
+    EXPECT_EQ(said,
+              (std::vector<std::string>{"press lbutton", "endmode", "press rbutton", "poll"}));
 }
 
 } // namespace

@@ -138,6 +138,61 @@ TEST(RecorderTicksTest, ATickTimedReleaseIsTimedAgainstTheTransitionsBeforeIt) {
     EXPECT_EQ(replayedEvents(path, kDoubleClick), live);
 }
 
+// A host's sink that also holds the right button while the module delivers a left press:
+// it sets the byte in the keyboard manager's array, so the module presses the right button
+// in the same step; the manager's next Refresh presents the right button up again.
+class RightWithLeftSink : public RecordingSink {
+public:
+    CKBManager* keys = nullptr; // the host's
+    void OnInputMessage(unsigned int code, int value, unsigned int modifiers) override {
+        RecordingSink::OnInputMessage(code, value, modifiers);
+        if (code == IM_LBUTTONDOWN)
+            keys->KeyState()[VK_RBUTTON] = 0x80;
+    }
+};
+
+// In the message-fed mode, a release of the poll's own step after a transition's step: the
+// module times it by the tick count, not by the transition's message, and the recording
+// writes the poll with that tick. Here the right button's release comes 499 ms after the
+// previous one, a double click, and Record reads the clock 21 ms later.
+TEST(RecorderTicksTest, AReleaseOfThePollsOwnStepAfterATransitionIsTimedByTheTick) {
+    const std::string path = sessionPath("own-step.session");
+    std::vector<Event> live;
+    {
+        zorsim::reset();
+        zorsim::setDoubleClickTime(kDoubleClick);
+        zorsim::resetReleaseClocks();
+        RightWithLeftSink sink;
+        RecordingHost host(path, &sink);
+        sink.keys = &host.keys;
+        const FeedingWindowProcedure feeding(host.keys);
+        const auto frameAt = [&](DWORD tick, DWORD beforeRecord) {
+            zorsim::setTickCount(tick);
+            host.deal();
+            zorsim::advanceTicks(beforeRecord);
+            EXPECT_TRUE(host.recorder.Record());
+        };
+        zorsim::sendMessage(host.device.GetWnd(), WM_LBUTTONDOWN, 0, 0, 990, POINT{0, 0});
+        frameAt(1000, 0); // the right press and release: the right button's clock starts
+        zorsim::sendMessage(host.device.GetWnd(), WM_LBUTTONUP, 0, 0, 1100, POINT{0, 0});
+        zorsim::sendMessage(host.device.GetWnd(), WM_LBUTTONDOWN, 0, 0, 1300, POINT{0, 0});
+        frameAt(1499, 21);
+        EXPECT_TRUE(host.recorder.Close());
+        live = sink.events;
+    }
+    ASSERT_FALSE(live.empty());
+    EXPECT_EQ(live.back().code, IM_RBUTTONDBLCLK);
+    zorreplay::Session session;
+    ASSERT_TRUE(session.open(path, kDoubleClick));
+    ReplayHost replay;
+    RightWithLeftSink replaySink;
+    replaySink.keys = &replay.keys;
+    ASSERT_TRUE(replay.init(session.window(), &replaySink));
+    const FeedingWindowProcedure feeding(replay.keys);
+    EXPECT_TRUE(session.run(replay.device));
+    EXPECT_EQ(replaySink.events, live);
+}
+
 // A host's sink that turns a shift-left press into a press of both buttons: it sets the right
 // button in the keyboard manager's array while the left press is delivered, so the module
 // sends the right press in the same poll, and takes it out again while that press is
