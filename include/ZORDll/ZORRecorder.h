@@ -3,8 +3,8 @@
 /// file, which the replay library and zorreplay replay into the same events.
 ///
 /// The file is in the session format (docs/session-format.md). The recorder uses the module's
-/// public interface only, and the C library and Win32 only, so it links into a host of either
-/// Windows C++ ABI and into simulation builds.
+/// public interface, TalUtil's C link for a recorder (CKBFollowManager), the C library and
+/// Win32 only, so it links into a host of either Windows C++ ABI and into simulation builds.
 ///
 ///     ZORRecorder recorder(&sink);         // the host's own sink, which still gets every event
 ///     init.pSink = recorder.Sink();        // the module reports to the recorder, which forwards
@@ -99,8 +99,9 @@ public:
     bool Open(const char* path, const ZORInputDevice* device, const CKBManager* keys);
     /// \brief Writes the poll that just ended; call once per frame, after DealMouse.
     ///
-    /// Writes what changed since the previous poll, then "poll". Once it returns the poll is
-    /// in the file, whatever happens to the process.
+    /// Writes what changed since the previous poll, then "poll", then the end of the
+    /// message-fed mode and a change of the extra-buttons setting that came after DealMouse.
+    /// Once it returns the poll is in the file, whatever happens to the process.
     /// \return false when nothing is open or the write failed (Error()).
     bool Record();
     /// \brief Ends the recording and cuts the file to the text written.
