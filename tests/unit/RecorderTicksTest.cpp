@@ -31,6 +31,28 @@ struct Poll {
 
 constexpr BYTE L = VK_LBUTTON, R = VK_RBUTTON;
 
+// A fresh desktop, the module's release clocks as in a fresh process, so that the first
+// release of each button only starts its clock.
+void freshDesktop() {
+    zorsim::reset();
+    zorsim::setDoubleClickTime(kDoubleClick);
+    zorsim::resetReleaseClocks();
+}
+
+// What a sink of the recorded host's own kind receives when the session is replayed, its
+// keyboard manager fed the session's messages.
+template <class Sink> std::vector<Event> replayedInto(const std::string& path) {
+    zorreplay::Session session;
+    EXPECT_TRUE(session.open(path, kDoubleClick));
+    ReplayHost replay;
+    Sink sink;
+    sink.keys = &replay.keys;
+    EXPECT_TRUE(replay.init(session.window(), &sink));
+    const FeedingWindowProcedure feeding(replay.keys);
+    EXPECT_TRUE(session.run(replay.device));
+    return sink.events;
+}
+
 // The module's release clocks start as in a fresh process, so that the first release of
 // each button only starts its clock.
 const Poll kPolls[] = {
@@ -69,9 +91,7 @@ TEST(RecorderTicksTest, EachPollIsWrittenWithTheTickThatDecidesAsTheModuleDid) {
     const std::string path = sessionPath("ticks.session");
     std::vector<Event> live;
     {
-        zorsim::reset();
-        zorsim::setDoubleClickTime(kDoubleClick);
-        zorsim::resetReleaseClocks();
+        freshDesktop();
         RecordingHost host(path);
         for (const Poll& poll : kPolls) {
             if (poll.button)
@@ -101,9 +121,7 @@ TEST(RecorderTicksTest, ATickTimedReleaseIsTimedAgainstTheTransitionsBeforeIt) {
     const std::string path = sessionPath("after-messages.session");
     std::vector<Event> live;
     {
-        zorsim::reset();
-        zorsim::setDoubleClickTime(kDoubleClick);
-        zorsim::resetReleaseClocks();
+        freshDesktop();
         RecordingHost host(path);
         const HWND window = host.device.GetWnd();
         const auto frameAt = [&](DWORD tick) {
@@ -159,9 +177,7 @@ TEST(RecorderTicksTest, AReleaseOfThePollsOwnStepAfterATransitionIsTimedByTheTic
     const std::string path = sessionPath("own-step.session");
     std::vector<Event> live;
     {
-        zorsim::reset();
-        zorsim::setDoubleClickTime(kDoubleClick);
-        zorsim::resetReleaseClocks();
+        freshDesktop();
         RightWithLeftSink sink;
         RecordingHost host(path, &sink);
         sink.keys = &host.keys;
@@ -182,15 +198,7 @@ TEST(RecorderTicksTest, AReleaseOfThePollsOwnStepAfterATransitionIsTimedByTheTic
     }
     ASSERT_FALSE(live.empty());
     EXPECT_EQ(live.back().code, IM_RBUTTONDBLCLK);
-    zorreplay::Session session;
-    ASSERT_TRUE(session.open(path, kDoubleClick));
-    ReplayHost replay;
-    RightWithLeftSink replaySink;
-    replaySink.keys = &replay.keys;
-    ASSERT_TRUE(replay.init(session.window(), &replaySink));
-    const FeedingWindowProcedure feeding(replay.keys);
-    EXPECT_TRUE(session.run(replay.device));
-    EXPECT_EQ(replaySink.events, live);
+    EXPECT_EQ(replayedInto<RightWithLeftSink>(path), live);
 }
 
 // A host's sink that turns a shift-left press into a press of both buttons: it sets the right
@@ -233,9 +241,7 @@ TEST(RecorderTicksTest, BothButtonsReleasedInOnePollReplayAsTheyHappened) {
         const std::string path = sessionPath("both.session");
         std::vector<Event> live;
         {
-            zorsim::reset();
-            zorsim::setDoubleClickTime(kDoubleClick);
-            zorsim::resetReleaseClocks();
+            freshDesktop();
             BothButtonsSink sink;
             RecordingHost host(path, &sink);
             sink.keys = &host.keys;
@@ -267,14 +273,7 @@ TEST(RecorderTicksTest, BothButtonsReleasedInOnePollReplayAsTheyHappened) {
         EXPECT_EQ(release, expected) << "the live release poll";
         EXPECT_EQ(sessionPolls(path).back().tick, c.written);
 
-        zorreplay::Session session;
-        ASSERT_TRUE(session.open(path, kDoubleClick));
-        ReplayHost replay;
-        BothButtonsSink replaySink;
-        replaySink.keys = &replay.keys;
-        ASSERT_TRUE(replay.init(session.window(), &replaySink));
-        EXPECT_TRUE(session.run(replay.device));
-        EXPECT_EQ(replaySink.events, live);
+        EXPECT_EQ(replayedInto<BothButtonsSink>(path), live);
     }
 }
 
