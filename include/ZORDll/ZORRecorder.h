@@ -153,6 +153,7 @@ private:
     static void ZORDLL_CALL FollowStep(void* recorder, int step, const CKBTransition* transition);
     void Follow();
     void WriteTransition(const CKBTransition& transition);
+    int WriteWholeTurns(int turn, POINT at, DWORD time);
     void EndMode();
     void WriteEndOfMode(Text& out);
     void WriteExtraButtons(Text& out);

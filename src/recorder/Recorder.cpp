@@ -256,7 +256,7 @@ LONG word16(LONG value) {
     return word >= 0x8000 ? word - 0x10000 : word;
 }
 
-// A turn summed past the bound, within what one message can carry.
+// A turn within what one message carries: the turn itself, or the nearest such.
 int word16Clamped(int value) {
     return value > 32767 ? 32767 : value < -32768 ? -32768 : value;
 }
@@ -280,15 +280,24 @@ void ZORRecorder::WriteTransition(const CKBTransition& transition) {
         WriteEndOfMode(out);
     WriteExtraButtons(out);
     WriteModifierKeys(out, transition.modifiers);
+    // A turn and a loss have the 16-bit positions of their messages.
+    const POINT packed = {word16(transition.pt.x), word16(transition.pt.y)};
+    const bool packable = packed.x == transition.pt.x && packed.y == transition.pt.y;
+    int turn = transition.hwheel;
+    if (turn != word16Clamped(turn)) {
+        zordll::commitText(m_file, out.length());
+        turn = WriteWholeTurns(turn, packed, transition.time);
+        at = Reserve(kMaxTransitionText);
+        if (!at)
+            return;
+        out = Text(at);
+    }
     const auto writeStamp = [&](POINT pt) {
         out << " " << static_cast<long>(pt.x) << " " << static_cast<long>(pt.y) << " "
             << static_cast<unsigned long>(transition.time) << "\n";
     };
-    // A turn and a loss have the 16-bit positions of their messages.
-    const POINT packed = {word16(transition.pt.x), word16(transition.pt.y)};
-    const bool packable = packed.x == transition.pt.x && packed.y == transition.pt.y;
-    if (transition.hwheel != 0) {
-        out << "hwheel " << static_cast<long>(word16Clamped(transition.hwheel));
+    if (turn != 0) {
+        out << "hwheel " << static_cast<long>(turn);
         writeStamp(packed);
     }
     const bool lost = severalBits(transition.released) && !transition.buttons && packable;
@@ -307,6 +316,24 @@ void ZORRecorder::WriteTransition(const CKBTransition& transition) {
             writeStamp(transition.pt);
         }
     zordll::commitText(m_file, out.length());
+}
+
+// A turn summed past the bound beyond what one message carries: whole turns of one message
+// each, a line of its own reservation (there may be many), which the replay's queue, as full
+// as the live one, adds up again. Returns the turn left, which one message carries.
+int ZORRecorder::WriteWholeTurns(int turn, POINT at, DWORD time) {
+    while (turn != word16Clamped(turn)) {
+        const int whole = turn > 0 ? 32767 : -32768;
+        char* line = Reserve(kMaxTransitionText);
+        if (!line)
+            return 0;
+        Text out(line);
+        out << "hwheel " << static_cast<long>(whole) << " " << static_cast<long>(at.x) << " "
+            << static_cast<long>(at.y) << " " << static_cast<unsigned long>(time) << "\n";
+        zordll::commitText(m_file, out.length());
+        turn -= whole;
+    }
+    return turn;
 }
 
 bool ZORRecorder::Record() {

@@ -187,6 +187,69 @@ TEST_F(RecorderModeTest, AModeEndedAndStartedAgainIsRecordedWithItsExtraButtons)
                                         "extrabuttons on", "endmode", "extrabuttons off"}));
 }
 
+// Past the bound a transition merged from several messages is written as the lines that give
+// it again, which the replay's queue, as full, merges back: a press with a release, a loss of
+// both buttons, both released with another held, both released at a position beyond 16 bits,
+// which no loss can have, and horizontal turns adding up past what one message carries.
+TEST_F(RecorderModeTest, TransitionsMergedPastTheBoundReplayAsTheManagerKeptThem) {
+    const std::string path = sessionPath("merged.session");
+    const struct {
+        const char* what;
+        LONG originX;
+        std::vector<UINT> before, merged; // the first ones fill the queue but for one place
+        int turn = 0;                     // of three horizontal turns merged after them
+    } floods[] = {
+        {"a release and two presses",
+         0,
+         {WM_RBUTTONDOWN},
+         {WM_LBUTTONDOWN, WM_MBUTTONDOWN, WM_RBUTTONUP}},
+        {"both released and nothing held",
+         0,
+         {WM_LBUTTONDOWN, WM_RBUTTONDOWN},
+         {WM_MBUTTONDOWN, WM_MBUTTONUP, WM_LBUTTONUP, WM_RBUTTONUP}},
+        {"both released, the middle button held",
+         0,
+         {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN},
+         {WM_LBUTTONUP, WM_RBUTTONUP}},
+        {"both released far away",
+         70000,
+         {WM_LBUTTONDOWN, WM_RBUTTONDOWN},
+         {WM_MBUTTONDOWN, WM_MBUTTONUP, WM_LBUTTONUP, WM_RBUTTONUP}},
+        {"turns to the right past what one message carries", 0, {}, {}, 30000},
+        {"turns to the left past what one message carries", 0, {}, {WM_MBUTTONDOWN}, -30000},
+    };
+    PollEvents live;
+    unsigned long dropped = 0;
+    {
+        RecordingHost host(path, nullptr, true);
+        const FeedingWindowProcedure feeding(host.keys);
+        host.frame();
+        for (const auto& flood : floods) {
+            SCOPED_TRACE(flood.what);
+            zorsim::setClientOrigin(host.device.GetWnd(), flood.originX, 0);
+            for (const UINT msg : flood.before)
+                send(host, msg);
+            for (int i = 0; i < CKB_TRANSITION_CAPACITY &&
+                            host.keys.WaitingTransitions() < CKB_TRANSITION_CAPACITY - 1;
+                 ++i) {
+                send(host, WM_XBUTTONDOWN, kX1);
+                send(host, WM_XBUTTONUP, kX1);
+            }
+            for (const UINT msg : flood.merged)
+                send(host, msg);
+            for (int i = 0; flood.turn && i < 3; ++i)
+                send(host, WM_MOUSEHWHEEL, static_cast<WPARAM>(flood.turn & 0xFFFF) << 16);
+            ASSERT_EQ(host.keys.WaitingTransitions(), CKB_TRANSITION_CAPACITY);
+            host.frame();
+        }
+        dropped = host.keys.DroppedTransitions();
+        EXPECT_TRUE(host.recorder.Close());
+        live = host.polls;
+    }
+    EXPECT_GT(dropped, 0u);
+    EXPECT_EQ(replayedPolls(path, kDoubleClick, true), live);
+}
+
 // The header's replay command names the extra buttons when the manager reports them at Open.
 TEST_F(RecorderModeTest, TheHeaderNamesTheExtraButtonsAskedForBeforeOpen) {
     for (const bool extraButtons : {false, true}) {
