@@ -23,6 +23,9 @@ constexpr size_t kMaxHeaderText = 160;
 constexpr size_t kMaxTransitionText = 8 + 17 + 3 * 13 + 48 + 5 * 52;
 static_assert(kMaxPollText <= zordll::kMaxReserve, "a poll fits one reservation");
 
+// The replay's extra-buttons setting after an "endmode": its own, which the file cannot know.
+constexpr unsigned char kSettingUnknown = 2;
+
 #if defined(__BYTE_ORDER__)
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "downBits numbers the bytes of a word");
 #endif
@@ -220,7 +223,7 @@ void ZORRecorder::EndMode() {
 void ZORRecorder::WriteEndOfMode(Text& out) {
     out << "endmode\n";
     m_endPending = false;
-    m_extraButtons = 2;
+    m_extraButtons = kSettingUnknown;
 }
 
 // "extrabuttons on" or "extrabuttons off" when the manager's setting is not the one the
