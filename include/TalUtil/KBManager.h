@@ -215,8 +215,8 @@ public:
     bool ExtraButtons() const;
 
     /// \brief Registers the one function that receives every transition as the manager
-    /// takes it from a window message, before any merging past the capacity: what the
-    /// recorder (ZORRecorder) writes, so that a recording replays the window's transitions.
+    /// takes it from a window message, before any merging past the capacity. (The recorder,
+    /// ZORRecorder, no longer uses it: it is told what each poll takes, and takes no place.)
     ///
     /// The observer is called from inside OnWindowMessage, on the window's thread; it must not
     /// call the manager's message-fed functions. Like SetExtraButtons it may be called before

@@ -3,8 +3,8 @@
 /// file, which the replay library and zorreplay replay into the same events.
 ///
 /// The file is in the session format (docs/session-format.md). The recorder uses the module's
-/// public interface only, and the C library and Win32 only, so it links into a host of either
-/// Windows C++ ABI and into simulation builds.
+/// public interface, TalUtil's C link for a recorder (CKBFollowManager), the C library and
+/// Win32 only, so it links into a host of either Windows C++ ABI and into simulation builds.
 ///
 ///     ZORRecorder recorder(&sink);         // the host's own sink, which still gets every event
 ///     init.pSink = recorder.Sink();        // the module reports to the recorder, which forwards
@@ -83,9 +83,13 @@ public:
     /// (CKBManager::SetExtraButtons, asked for before Open), --extra-buttons.
     ///
     /// When the keyboard manager is fed its window's messages (CKBManager::OnWindowMessage,
-    /// before or after Open), the recorder also writes each transition as the window receives
-    /// it (CKBManager::ObserveTransitions), with its position and time, so that the replay
-    /// delivers the same transitions where and when they happened.
+    /// before or after Open, and in every mode it starts again after one ended), the recorder
+    /// also writes each transition as a poll takes it for delivery, with its position and
+    /// time, before that poll's own lines: the replay delivers the same transitions at the same
+    /// poll, where and when they happened, whatever the host does between DealMouse and
+    /// Record, and also those that waited at Open. It writes the end of each mode, and each
+    /// change of the extra-buttons setting. Following the manager takes none of TalUtil's
+    /// places of the message-fed mode.
     /// \param path the session file to write.
     /// \param device the device whose polls are recorded; it must outlive the recording.
     /// \param keys the keyboard manager the device was given; may be null, as for the device;
@@ -95,8 +99,9 @@ public:
     bool Open(const char* path, const ZORInputDevice* device, const CKBManager* keys);
     /// \brief Writes the poll that just ended; call once per frame, after DealMouse.
     ///
-    /// Writes what changed since the previous poll, then "poll". Once it returns the poll is
-    /// in the file, whatever happens to the process.
+    /// Writes what changed since the previous poll, then "poll", then the end of the
+    /// message-fed mode and a change of the extra-buttons setting that came after DealMouse.
+    /// Once it returns the poll is in the file, whatever happens to the process.
     /// \return false when nothing is open or the write failed (Error()).
     bool Record();
     /// \brief Ends the recording and cuts the file to the text written.
@@ -117,18 +122,17 @@ public:
     int Error() const { return m_error; }
 
 private:
-    // A button's releases as the module timed them and as the file will replay them. The
-    // releases of a message-fed keyboard manager's transitions are timed by their messages,
-    // which the file holds; the others by the tick count during the poll.
+    // A button's releases as the module timed them and as the file will replay them. A
+    // release sent in the step of a message-fed keyboard manager's transition is timed by
+    // that transition's message, which the file holds; one of a poll's own step by the tick
+    // count during the poll.
     struct Release {
         DWORD deliveredAt;
-        DWORD last;            // the tick written for it
-        DWORD messageTime;     // of the latest release a transition brought since the last poll
-        DWORD messageReleases; // releases transitions brought that are still to be delivered
-        bool seen;             // released during this poll, timed by the tick count
-        bool doubleClick;      // and the module sent a double click with it
-        bool started;          // a release has been written
-        bool fromMessage;      // the latest release delivered was a transition's
+        DWORD last;       // the time the replay's module will have for it
+        bool seen;        // released during this poll, timed by the tick count
+        bool doubleClick; // and the module sent a double click with it
+        bool started;     // a release has been written
+        char padding;     // to a multiple of 4 bytes
     };
 
     // Forwards the module's events to the host's sink and notes the releases.
@@ -146,10 +150,13 @@ private:
 
     class Text;
 
-    static void ZORDLL_CALL ObserveTransition(void* recorder, const CKBTransition* transition);
-    void Observe();
+    static void ZORDLL_CALL FollowStep(void* recorder, int step, const CKBTransition* transition);
+    void Follow();
     void WriteTransition(const CKBTransition& transition);
-    void WriteEndOfMode();
+    int WriteWholeTurns(int turn, POINT at, DWORD time);
+    void EndMode();
+    void WriteEndOfMode(Text& out);
+    void WriteExtraButtons(Text& out);
     void Deliver(unsigned int code, int value, unsigned int modifiers);
     DWORD PollTick();
     bool ReplaysAlike(DWORD tick) const;
@@ -172,7 +179,7 @@ private:
     const POINT* m_deviceCursor;     // the device's record (GetCursorPos)
     const char* m_deviceScanCodes;   // the device's keyboard state (GetKeyStatePtr)
     const unsigned char* m_keyArray; // the keyboard manager's array, or m_virtualKeys
-    const CKBManager* m_keys;        // the keyboard manager, whose transitions are observed
+    const CKBManager* m_keys;        // the keyboard manager, whose transitions are followed
     ZORInputSink* m_hostSink;
     ForwardingSink m_sink;
     unsigned long m_polls, m_events;
@@ -180,9 +187,14 @@ private:
     POINT m_cursor; // the cursor written last
     int m_error;
     DWORD m_doubleClickTime;
+    DWORD m_stepTime; // of the transition whose step is being delivered
     Release m_left, m_right;
     bool m_started;                   // a poll has been written
-    bool m_observing;                 // m_keys hands over its transitions
+    bool m_following;                 // m_keys tells the recorder the transitions it takes
+    bool m_inTransitionStep;          // the module delivers the step of m_stepTime's transition
+    bool m_refreshed;                 // the manager's mode Refresh ran since the last poll
+    bool m_endPending;                // the mode ended after it: "endmode" follows the poll
+    unsigned char m_extraButtons;     // the setting the replay has: 0 off, 1 on, 2 not known
     unsigned char m_scanDown[32];     // bit k of byte j: scan code 8j + k written as down
     unsigned char m_virtualKeys[256]; // the virtual-key bytes written last
     char m_padding[2];                // to a multiple of 8 bytes
@@ -192,7 +204,7 @@ private:
     // of the sizes before it.
     static void CheckLayout() {
         static_assert(sizeof(POINT) == 2 * sizeof(LONG), "POINT has no padding");
-        static_assert(sizeof(Release) == 4 * sizeof(DWORD) + 4 * sizeof(bool),
+        static_assert(sizeof(Release) == 2 * sizeof(DWORD) + 3 * sizeof(bool) + sizeof(char),
                       "Release has no padding");
         static_assert(sizeof(ForwardingSink) == 2 * sizeof(void*),
                       "ForwardingSink is its virtual-table pointer and its reference");
@@ -201,9 +213,11 @@ private:
                               sizeof m_deviceScanCodes + sizeof m_keyArray + sizeof m_keys +
                               sizeof m_hostSink + sizeof m_sink + sizeof m_polls + sizeof m_events +
                               sizeof m_tick + sizeof m_cursor + sizeof m_error +
-                              sizeof m_doubleClickTime + sizeof m_left + sizeof m_right +
-                              sizeof m_started + sizeof m_observing + sizeof m_scanDown +
-                              sizeof m_virtualKeys + sizeof m_padding,
+                              sizeof m_doubleClickTime + sizeof m_stepTime + sizeof m_left +
+                              sizeof m_right + sizeof m_started + sizeof m_following +
+                              sizeof m_inTransitionStep + sizeof m_refreshed + sizeof m_endPending +
+                              sizeof m_extraButtons + sizeof m_scanDown + sizeof m_virtualKeys +
+                              sizeof m_padding,
                       "the compiler adds no padding to ZORRecorder");
     }
 };

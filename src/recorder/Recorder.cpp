@@ -2,6 +2,8 @@
 
 #include "MappedFile.h"
 
+#include "../platform/talutil/Follow.h"
+
 #include <TalUtil/KBManager.h>
 
 #include <errno.h>
@@ -11,13 +13,18 @@
 namespace {
 
 // The longest poll: a tick, a cursor, every virtual key and every scan code changed, a wheel
-// turn and the poll itself.
-constexpr size_t kMaxPollText = 16 + 31 + 255 * 13 + 255 * 14 + 18 + 5;
+// turn, the poll itself, and the end of the mode and a change of the extra-buttons setting
+// after it.
+constexpr size_t kMaxPollText = 16 + 31 + 255 * 13 + 255 * 14 + 18 + 5 + 8 + 17;
 constexpr size_t kMaxHeaderText = 160;
-// The longest transition: the three modifier keys' bytes, then one line for each of the five
-// buttons (two X buttons in one message at most, in practice).
-constexpr size_t kMaxTransitionText = 3 * 13 + 5 * 52;
+// The longest transition: the end of the mode before it, a change of the extra-buttons
+// setting, the three modifier keys' bytes, a horizontal turn, then one line for each of the
+// five buttons.
+constexpr size_t kMaxTransitionText = 8 + 17 + 3 * 13 + 48 + 5 * 52;
 static_assert(kMaxPollText <= zordll::kMaxReserve, "a poll fits one reservation");
+
+// The replay's extra-buttons setting after an "endmode": its own, which the file cannot know.
+constexpr unsigned char kSettingUnknown = 2;
 
 #if defined(__BYTE_ORDER__)
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "downBits numbers the bytes of a word");
@@ -122,7 +129,8 @@ private:
 ZORRecorder::ZORRecorder(ZORInputSink* hostSink)
     : m_file(), m_device(0), m_deviceCursor(0), m_deviceScanCodes(0), m_keyArray(0), m_keys(0),
       m_hostSink(hostSink), m_sink(*this), m_polls(0), m_events(0), m_tick(0), m_error(0),
-      m_doubleClickTime(0), m_started(false), m_observing(false) {
+      m_doubleClickTime(0), m_stepTime(0), m_started(false), m_following(false),
+      m_inTransitionStep(false), m_refreshed(false), m_endPending(false), m_extraButtons(0) {
     m_cursor.x = m_cursor.y = 0;
     memset(&m_left, 0, sizeof m_left);
     memset(&m_right, 0, sizeof m_right);
@@ -157,47 +165,75 @@ bool ZORRecorder::Open(const char* path, const ZORInputDevice* device, const CKB
     memset(m_scanDown, 0, sizeof m_scanDown);
     memset(&m_left, 0, sizeof m_left);
     memset(&m_right, 0, sizeof m_right);
+    m_inTransitionStep = m_refreshed = m_endPending = false;
     m_polls = m_events = 0;
     char* at = Reserve(kMaxHeaderText);
     if (!at)
         return false;
+    m_extraButtons = keys && keys->ExtraButtons();
     Text out(at);
     out << "# Recorded with ZORDll's recorder. Replay with:\n"
         << "#   zorreplay --precision " << static_cast<long>(device->GetMousePrecision())
         << " --double-click " << static_cast<unsigned long>(m_doubleClickTime)
-        << (keys && keys->ExtraButtons() ? " --extra-buttons" : "") << " FILE\n";
+        << (m_extraButtons ? " --extra-buttons" : "") << " FILE\n";
     zordll::commitText(m_file, out.length());
-    // A manager in the message-fed mode hands over each transition as its window receives it.
-    // Without a free place in TalUtil's table the manager cannot take that mode either, and
-    // its polls are all there is to record.
     m_keys = keys;
-    Observe();
+    Follow();
     return true;
 }
 
-// Asks the keyboard manager for its transitions: at Open, and again once a mode that ended
-// may start anew.
-void ZORRecorder::Observe() {
-    m_observing = m_keys && m_keys->ObserveTransitions(&ObserveTransition, this);
+// Has the keyboard manager tell the recorder each transition a poll takes, in this mode and
+// every later one: at Open, and at each Record while TalUtil had no room for it.
+void ZORRecorder::Follow() {
+    m_following = m_keys && CKBFollowManager(m_keys, &FollowStep, this);
 }
 
-void ZORDLL_CALL ZORRecorder::ObserveTransition(void* recorder, const CKBTransition* transition) {
+// A transition taken for its own step is written before the step's events; so is one a
+// Refresh takes, whose changes the poll's own step then sends.
+void ZORDLL_CALL ZORRecorder::FollowStep(void* recorder, int step,
+                                         const CKBTransition* transition) {
     ZORRecorder& self = *static_cast<ZORRecorder*>(recorder);
-    if (transition)
-        return self.WriteTransition(*transition);
-    self.m_observing = false;
-    self.WriteEndOfMode();
+    if (step == CKB_FOLLOW_ENDED)
+        self.EndMode();
+    else if (transition)
+        self.WriteTransition(*transition);
+    self.m_refreshed = self.m_refreshed || step == CKB_FOLLOW_REFRESHED;
+    self.m_inTransitionStep = step == CKB_FOLLOW_TAKEN;
+    self.m_stepTime = transition ? transition->time : 0;
 }
 
-// "endmode": the manager left the message-fed mode, and its buttons follow the virtual keys.
-void ZORRecorder::WriteEndOfMode() {
+// The mode ended. Before the poll's DealMouse refreshed the manager, the replay ends it there
+// too; after that (the host ended it, or destroyed the window, before Record) it ends it
+// after the poll, which DealMouse made in the mode.
+void ZORRecorder::EndMode() {
     if (!IsOpen())
+        return;
+    m_endPending = m_refreshed;
+    if (m_endPending)
         return;
     if (char* at = Reserve(16)) {
         Text out(at);
-        out << "endmode\n";
+        WriteEndOfMode(out);
         zordll::commitText(m_file, out.length());
     }
+}
+
+// "endmode": the manager left the message-fed mode, and its buttons follow the virtual keys.
+// The replay's manager forgets the extra buttons with it, as the live one does.
+void ZORRecorder::WriteEndOfMode(Text& out) {
+    out << "endmode\n";
+    m_endPending = false;
+    m_extraButtons = kSettingUnknown;
+}
+
+// "extrabuttons on" or "extrabuttons off" when the manager's setting is not the one the
+// replay has: after an "endmode" the replay's own choice is not known, so it is always said.
+void ZORRecorder::WriteExtraButtons(Text& out) {
+    const unsigned char now = m_keys->ExtraButtons() ? 1 : 0;
+    if (now == m_extraButtons)
+        return;
+    out << (now ? "extrabuttons on\n" : "extrabuttons off\n");
+    m_extraButtons = now;
 }
 
 namespace {
@@ -217,12 +253,25 @@ bool severalBits(unsigned char bits) {
     return (bits & (bits - 1)) != 0;
 }
 
+// The signed 16-bit word of a coordinate, as a message packs it.
+LONG word16(LONG value) {
+    const auto word = static_cast<LONG>(static_cast<unsigned long>(value) & 0xFFFF);
+    return word >= 0x8000 ? word - 0x10000 : word;
+}
+
+// A turn within what one message carries: the turn itself, or the nearest such.
+int word16Clamped(int value) {
+    return value > 32767 ? 32767 : value < -32768 ? -32768 : value;
+}
+
 } // namespace
 
-// One transition, as the window's message that brought it, after the modifier keys as they
-// were at it: "press BUTTON X Y TIME" for each button pressed, "release BUTTON X Y TIME" for
-// one released, "lose X Y TIME" for several (only a loss of the input releases more than
-// one), "hwheel DELTA X Y TIME". The releases are noted for the poll that delivers them.
+// One transition, as the window's messages that bring it, after the extra-buttons setting
+// and the modifier keys as they are at it: "hwheel DELTA X Y TIME" for a turn, "lose X Y
+// TIME" for a loss of the input (which releases every button held), "release BUTTON X Y
+// TIME" for each other button released and "press BUTTON X Y TIME" for each pressed. Only a
+// transition merged past the bound can need more than one line; the replay's queue, as full
+// as the live one, merges them back into one.
 void ZORRecorder::WriteTransition(const CKBTransition& transition) {
     if (!IsOpen())
         return;
@@ -230,46 +279,71 @@ void ZORRecorder::WriteTransition(const CKBTransition& transition) {
     if (!at)
         return;
     Text out(at);
+    if (m_endPending)
+        WriteEndOfMode(out);
+    WriteExtraButtons(out);
     WriteModifierKeys(out, transition.modifiers);
-    const auto writeStamp = [&] {
-        out << " " << static_cast<long>(transition.pt.x) << " "
-            << static_cast<long>(transition.pt.y) << " "
+    // A turn and a loss have the 16-bit positions of their messages.
+    const POINT packed = {word16(transition.pt.x), word16(transition.pt.y)};
+    const bool packable = packed.x == transition.pt.x && packed.y == transition.pt.y;
+    int turn = transition.hwheel;
+    if (turn != word16Clamped(turn)) {
+        zordll::commitText(m_file, out.length());
+        turn = WriteWholeTurns(turn, packed, transition.time);
+        at = Reserve(kMaxTransitionText);
+        if (!at)
+            return;
+        out = Text(at);
+    }
+    const auto writeStamp = [&](POINT pt) {
+        out << " " << static_cast<long>(pt.x) << " " << static_cast<long>(pt.y) << " "
             << static_cast<unsigned long>(transition.time) << "\n";
     };
-    if (transition.hwheel != 0) {
-        out << "hwheel " << static_cast<long>(transition.hwheel);
-        writeStamp();
+    if (turn != 0) {
+        out << "hwheel " << static_cast<long>(turn);
+        writeStamp(packed);
     }
+    const bool lost = severalBits(transition.released) && !transition.buttons && packable;
+    if (lost) {
+        out << "lose";
+        writeStamp(packed);
+    }
+    for (const ButtonName& button : kButtonNames)
+        if ((transition.released & button.bit) && !lost) {
+            out << "release " << button.name;
+            writeStamp(transition.pt);
+        }
     for (const ButtonName& button : kButtonNames)
         if (transition.pressed & button.bit) {
             out << "press " << button.name;
-            writeStamp();
+            writeStamp(transition.pt);
         }
-    if (severalBits(transition.released)) {
-        out << "lose";
-        writeStamp();
-    } else {
-        for (const ButtonName& button : kButtonNames)
-            if (transition.released & button.bit) {
-                out << "release " << button.name;
-                writeStamp();
-            }
-    }
     zordll::commitText(m_file, out.length());
-    Release* const releases[] = {(transition.released & CKB_LBUTTON) ? &m_left : 0,
-                                 (transition.released & CKB_RBUTTON) ? &m_right : 0};
-    for (Release* release : releases)
-        if (release) {
-            ++release->messageReleases;
-            release->messageTime = transition.time;
-        }
+}
+
+// A turn summed past the bound beyond what one message carries: whole turns of one message
+// each, a line of its own reservation (there may be many), which the replay's queue, as full
+// as the live one, adds up again. Returns the turn left, which one message carries.
+int ZORRecorder::WriteWholeTurns(int turn, POINT at, DWORD time) {
+    while (turn != word16Clamped(turn)) {
+        const int whole = turn > 0 ? 32767 : -32768;
+        char* line = Reserve(kMaxTransitionText);
+        if (!line)
+            return 0;
+        Text out(line);
+        out << "hwheel " << static_cast<long>(whole) << " " << static_cast<long>(at.x) << " "
+            << static_cast<long>(at.y) << " " << static_cast<unsigned long>(time) << "\n";
+        zordll::commitText(m_file, out.length());
+        turn -= whole;
+    }
+    return turn;
 }
 
 bool ZORRecorder::Record() {
     if (!IsOpen())
         return false;
-    if (!m_observing && m_keys)
-        Observe();
+    if (!m_following && m_keys)
+        Follow();
     char* at = Reserve(kMaxPollText);
     if (!at)
         return false;
@@ -284,6 +358,12 @@ bool ZORRecorder::Record() {
     if (mouse.z != 0)
         out << "wheel " << static_cast<long>(mouse.z) << "\n";
     out << "poll\n";
+    // The changes since DealMouse, after the poll: its transitions were taken before them.
+    if (m_endPending)
+        WriteEndOfMode(out);
+    if (m_keys)
+        WriteExtraButtons(out);
+    m_refreshed = false;
     zordll::commitText(m_file, out.length());
     ++m_polls;
     return m_error == 0;
@@ -305,9 +385,9 @@ void ZORRecorder::PrefetchPoll(const char* at) const {
 }
 
 bool ZORRecorder::Close() {
-    if (m_observing)
-        m_keys->ObserveTransitions(0, 0);
-    m_observing = false;
+    if (m_following)
+        CKBFollowManager(m_keys, 0, this);
+    m_following = false;
     m_keys = 0;
     if (!IsOpen())
         return m_error == 0;

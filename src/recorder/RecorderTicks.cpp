@@ -18,19 +18,17 @@ void ZORRecorder::Deliver(unsigned int code, int value, unsigned int modifiers) 
                            : code == IM_RBUTTONUP || code == IM_RBUTTONDBLCLK ? &m_right
                                                                               : 0;
         if (release && (code == IM_LBUTTONUP || code == IM_RBUTTONUP)) {
-            // A transition's release is timed by its message, which the file holds: the
-            // replay's clock then starts from that time.
-            release->fromMessage = release->messageReleases > 0;
-            if (release->fromMessage) {
-                --release->messageReleases;
+            // A release of a transition's step is timed by its message, which the file
+            // holds: the replay's clock then starts from that time.
+            if (m_inTransitionStep) {
                 release->started = true;
-                release->last = release->messageTime;
+                release->last = m_stepTime;
             } else {
                 release->seen = true;
                 release->doubleClick = false;
                 release->deliveredAt = ::GetTickCount();
             }
-        } else if (release && !release->fromMessage) {
+        } else if (release && !m_inTransitionStep) {
             release->doubleClick = true;
         }
     }
@@ -54,8 +52,6 @@ bool ZORRecorder::ReplaysAlike(DWORD tick) const {
 }
 
 DWORD ZORRecorder::PollTick() {
-    // The poll delivered, or merged past the bound, every transition noted before it.
-    m_left.messageReleases = m_right.messageReleases = 0;
     const DWORD now = ::GetTickCount();
     if (!m_left.seen && !m_right.seen)
         return now;

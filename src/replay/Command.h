@@ -45,12 +45,15 @@ enum class Verb {
     HWheel,
     Lose,
     EndMode,
+    // The keyboard manager's extra-buttons setting, also changed at once.
+    ExtraButtons,
 };
 
-// Whether a command is one of the window's messages rather than a change of the state.
+// Whether a command goes to the window or its keyboard manager at once, in the order of the
+// file, rather than changing the state of the next poll.
 constexpr bool isMessage(Verb verb) {
     return verb == Verb::Press || verb == Verb::Release || verb == Verb::HWheel ||
-           verb == Verb::Lose || verb == Verb::EndMode;
+           verb == Verb::Lose || verb == Verb::EndMode || verb == Verb::ExtraButtons;
 }
 
 // Only the fields of the command's verb are meaningful; the others keep their defaults.
@@ -63,8 +66,8 @@ struct Command {
     std::uint8_t button = 0; // press and release: the CKB_ bit of BUTTON
     std::uint32_t count = 1; // poll COUNT
     std::uint8_t vk = 0;     // vk KEY BYTE
-    std::uint8_t value = 0;
-    KeySet keys; // down/up: virtual keys; key down/up: scan codes
+    std::uint8_t value = 0;  // vk KEY BYTE; extrabuttons: 1 on, 0 off
+    KeySet keys;             // down/up: virtual keys; key down/up: scan codes
 };
 
 inline bool operator==(const Command& a, const Command& b) {

@@ -100,9 +100,21 @@ private:
             c.verb = Verb::EndMode;
             return true;
         }
+        if (verb == "extrabuttons")
+            return extraButtons(c);
         return fail("a command (cursor, down, up, vk, key, wheel, wait, tick, poll, press, "
-                    "release, hwheel, lose, endmode)",
+                    "release, hwheel, lose, endmode, extrabuttons)",
                     verb);
+    }
+
+    // extrabuttons on, extrabuttons off: the keyboard manager's SetExtraButtons.
+    bool extraButtons(Command& c) {
+        c.verb = Verb::ExtraButtons;
+        const std::string_view setting = m_words.next();
+        if (setting != "on" && setting != "off")
+            return fail("extrabuttons on or extrabuttons off", setting);
+        c.value = setting == "on" ? 1 : 0;
+        return true;
     }
 
     // press BUTTON X Y TIME, release BUTTON X Y TIME: anywhere on the screen.

@@ -3,6 +3,7 @@
 #include "SessionState.h"
 #include "WindowMessage.h"
 
+#include <TalUtil/KBManager.h>
 #include <ZORDll/sim/ZORSim.h>
 #include <ZORDll/sim/ZORSimModule.h>
 
@@ -115,8 +116,14 @@ void Session::setVirtualKeys(const std::array<std::uint8_t, 256>& vk) {
 }
 
 // Sends one of the window's messages as the window received it, the virtual keys as they
-// were then (the keyboard manager reads the modifier keys from them).
+// were then (the keyboard manager reads the modifier keys from them), or changes the
+// manager's extra-buttons setting.
 void Session::deliver(const Command& line, const SessionState& state) {
+    if (line.verb == Verb::ExtraButtons) {
+        if (m_keys)
+            m_keys->SetExtraButtons(line.value != 0);
+        return;
+    }
     setVirtualKeys(state.vk);
     const std::optional<WindowMessage> message = windowMessage(line);
     if (!message)

@@ -203,6 +203,7 @@ std::string SessionState::apply(const Command& command) {
     case Verb::HWheel:
     case Verb::Lose:
     case Verb::EndMode:
+    case Verb::ExtraButtons:
         break;
     }
     return {};

@@ -49,6 +49,9 @@ TALUTIL = [("CKBManager", "CKBManager", "public", 1), ("CKBManager", "Refresh", 
 TALUTIL += [("CKBManager", name, "public", 1) for name in (
     "WaitingTransitions", "PeekTransition", "NextTransition", "DroppedTransitions",
     "SetExtraButtons", "ExtraButtons", "ObserveTransitions")]
+# Since 1.2.1: the recorder's link to a keyboard manager, a C function with the same plain name
+# in every build, so that the recorder of either C++ ABI finds it.
+TALUTIL_C = ["CKBFollowManager"]
 # Virtual tables an MSVC host's inline code may refer to.
 VFTABLES = ["ZORObject", "ZORInputInit", "ZORInputDevice"]
 
@@ -136,6 +139,7 @@ def main():
     failures += [f"ZORDll.dll: no virtual table of {cls}" for cls in VFTABLES
                  if f"??_7{cls}@@6B@" not in module]
     failures += [f"ZORDll.dll: no {name}" for name in EXACT[args.bits] if name not in module]
+    failures += [f"TalUtil.dll: no {name}" for name in TALUTIL_C if name not in talutil]
     failures += c_runtime_failures(args.readobj, args.zordll)
     failures += c_runtime_failures(args.readobj, args.talutil)
     for failure in failures:

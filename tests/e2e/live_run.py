@@ -223,10 +223,11 @@ def run_tool(t, tool, what, extra_buttons):
     return polls, lines
 
 
-def live_by_poll(host):
-    """{poll: [Event]} of the live host, from its poll marks."""
-    polls, before = {}, 0
-    for mark in host.polls:
+def live_by_poll(host, first=0):
+    """{poll: [Event]} of the live host, from its poll marks (those from the `first`-th)."""
+    polls = {}
+    before = host.polls[first - 1].events if first else 0
+    for mark in host.polls[first:]:
         if mark.events > before:
             polls[mark.poll] = host.events[before:mark.events]
         before = mark.events

@@ -31,6 +31,7 @@ from host import HostError  # noqa: E402
 from scenarios import HOST_OPTIONS, RECORDED, SCENARIOS  # noqa: E402
 import message_scenarios  # noqa: E402,F401  (registers its scenarios)
 import next_poll_scenarios  # noqa: E402,F401  (registers its scenarios)
+import recording_scenarios  # noqa: E402,F401  (registers its scenarios)
 from live_run import LONG_SCENARIOS, totals  # noqa: E402
 from trial import Failure, Trial  # noqa: E402
 

@@ -23,9 +23,11 @@ class ModelSession {
 public:
     ModelSession(const zorreplay::Options& options,
                  const std::vector<zorreplay::PollObserver*>& observers)
-        : m_options(options), m_observers(observers) {}
+        : m_options(options), m_observers(observers), m_extraButtons(options.extraButtons) {}
 
     void message(const zorreplay::Command& line, const SessionState& state) {
+        if (line.verb == zorreplay::Verb::ExtraButtons)
+            return setExtraButtons(line.value != 0);
         Model& model = start(line.ms);
         setKeys(state);
         const std::optional<zorreplay::WindowMessage> message = zorreplay::windowMessage(line);
@@ -35,6 +37,9 @@ public:
         if (line.verb == zorreplay::Verb::Press || line.verb == zorreplay::Verb::Release)
             model.setClientOrigin(kWindow, at);
         model.message(kWindow, message->msg, message->wParam, message->lParam, {line.ms, at});
+        // As zorreplay does: the extra buttons asked for again once a mode ends.
+        if (line.verb == zorreplay::Verb::EndMode && m_options.extraButtons)
+            setExtraButtons(true);
     }
 
     void poll(const SessionState& state, std::uint64_t line) {
@@ -60,10 +65,16 @@ private:
         if (!m_model) {
             m_model.emplace(true, m_options.precision, m_options.doubleClickTime, now + 0x80000000u,
                             POINT{0, 0});
-            if (m_options.extraButtons)
-                m_model->setExtraButtons(true);
+            m_model->setExtraButtons(m_extraButtons);
         }
         return *m_model;
+    }
+
+    // The setting, kept for the model until it is made.
+    void setExtraButtons(bool report) {
+        m_extraButtons = report;
+        if (m_model)
+            m_model->setExtraButtons(report);
     }
 
     // The virtual-key bytes as the session set them, GetKeyboardState's and GetKeyState's.
@@ -77,6 +88,7 @@ private:
     const zorreplay::Options& m_options;
     const std::vector<zorreplay::PollObserver*>& m_observers;
     std::optional<Model> m_model;
+    bool m_extraButtons;
     std::array<std::uint8_t, 256> m_keys{}; // as last given to the model
     std::vector<zorreplay::SinkEvent> m_events;
     const std::vector<zorreplay::KeyChange> m_noKeys;

@@ -148,12 +148,13 @@ TEST(RecorderTest, EveryKindOfInputReplays) {
 // double-click messages, wheel turns and losses of the input of every button, with the
 // modifier keys changing, the cursor and the window moving, messages older than the poll
 // before them, and polls up to 200 ms apart. The recording replays every transition
-// where and when it happened.
+// where and when it happened, at the poll that delivered it.
 TEST(RecorderTest, AMessageFedRecordingReplaysToTheSameEvents) {
     for (const bool extraButtons : {false, true}) {
         SCOPED_TRACE(extraButtons ? "with the extra buttons" : "without the extra buttons");
         const std::string path = sessionPath(extraButtons ? "extra.session" : "fed.session");
         std::vector<Event> live;
+        PollEvents livePolls;
         std::mt19937 random(1219);
         const auto below = [&](unsigned n) { return static_cast<unsigned>(random() % n); };
         {
@@ -229,6 +230,7 @@ TEST(RecorderTest, AMessageFedRecordingReplaysToTheSameEvents) {
             }
             EXPECT_TRUE(host.recorder.Close());
             live = host.sink.events;
+            livePolls = host.polls;
         }
         const auto count = [&](unsigned code) {
             return std::count_if(live.begin(), live.end(),
@@ -238,7 +240,7 @@ TEST(RecorderTest, AMessageFedRecordingReplaysToTheSameEvents) {
         EXPECT_GT(count(IM_DRAGX), 3);
         EXPECT_EQ(count(IM_XBUTTON1DOWN) > 3, extraButtons);
         EXPECT_EQ(count(IM_HWHEEL) > 3, extraButtons);
-        EXPECT_EQ(replayedEvents(path, kDoubleClick, extraButtons), live);
+        EXPECT_EQ(replayedPolls(path, kDoubleClick, extraButtons), livePolls);
     }
 }
 

@@ -31,6 +31,28 @@ struct Poll {
 
 constexpr BYTE L = VK_LBUTTON, R = VK_RBUTTON;
 
+// A fresh desktop, the module's release clocks as in a fresh process, so that the first
+// release of each button only starts its clock.
+void freshDesktop() {
+    zorsim::reset();
+    zorsim::setDoubleClickTime(kDoubleClick);
+    zorsim::resetReleaseClocks();
+}
+
+// What a sink of the recorded host's own kind receives when the session is replayed, its
+// keyboard manager fed the session's messages.
+template <class Sink> std::vector<Event> replayedInto(const std::string& path) {
+    zorreplay::Session session;
+    EXPECT_TRUE(session.open(path, kDoubleClick));
+    ReplayHost replay;
+    Sink sink;
+    sink.keys = &replay.keys;
+    EXPECT_TRUE(replay.init(session.window(), &sink));
+    const FeedingWindowProcedure feeding(replay.keys);
+    EXPECT_TRUE(session.run(replay.device));
+    return sink.events;
+}
+
 // The module's release clocks start as in a fresh process, so that the first release of
 // each button only starts its clock.
 const Poll kPolls[] = {
@@ -69,9 +91,7 @@ TEST(RecorderTicksTest, EachPollIsWrittenWithTheTickThatDecidesAsTheModuleDid) {
     const std::string path = sessionPath("ticks.session");
     std::vector<Event> live;
     {
-        zorsim::reset();
-        zorsim::setDoubleClickTime(kDoubleClick);
-        zorsim::resetReleaseClocks();
+        freshDesktop();
         RecordingHost host(path);
         for (const Poll& poll : kPolls) {
             if (poll.button)
@@ -101,9 +121,7 @@ TEST(RecorderTicksTest, ATickTimedReleaseIsTimedAgainstTheTransitionsBeforeIt) {
     const std::string path = sessionPath("after-messages.session");
     std::vector<Event> live;
     {
-        zorsim::reset();
-        zorsim::setDoubleClickTime(kDoubleClick);
-        zorsim::resetReleaseClocks();
+        freshDesktop();
         RecordingHost host(path);
         const HWND window = host.device.GetWnd();
         const auto frameAt = [&](DWORD tick) {
@@ -136,6 +154,51 @@ TEST(RecorderTicksTest, ATickTimedReleaseIsTimedAgainstTheTransitionsBeforeIt) {
     EXPECT_EQ(live[4].code, IM_LBUTTONDBLCLK) << "the second transition's release, 280 ms after";
     EXPECT_EQ(live.back().code, IM_LBUTTONDBLCLK);
     EXPECT_EQ(replayedEvents(path, kDoubleClick), live);
+}
+
+// A host's sink that also holds the right button while the module delivers a left press:
+// it sets the byte in the keyboard manager's array, so the module presses the right button
+// in the same step; the manager's next Refresh presents the right button up again.
+class RightWithLeftSink : public RecordingSink {
+public:
+    CKBManager* keys = nullptr; // the host's
+    void OnInputMessage(unsigned int code, int value, unsigned int modifiers) override {
+        RecordingSink::OnInputMessage(code, value, modifiers);
+        if (code == IM_LBUTTONDOWN)
+            keys->KeyState()[VK_RBUTTON] = 0x80;
+    }
+};
+
+// In the message-fed mode, a release of the poll's own step after a transition's step: the
+// module times it by the tick count, not by the transition's message, and the recording
+// writes the poll with that tick. Here the right button's release comes 499 ms after the
+// previous one, a double click, and Record reads the clock 21 ms later.
+TEST(RecorderTicksTest, AReleaseOfThePollsOwnStepAfterATransitionIsTimedByTheTick) {
+    const std::string path = sessionPath("own-step.session");
+    std::vector<Event> live;
+    {
+        freshDesktop();
+        RightWithLeftSink sink;
+        RecordingHost host(path, &sink);
+        sink.keys = &host.keys;
+        const FeedingWindowProcedure feeding(host.keys);
+        const auto frameAt = [&](DWORD tick, DWORD beforeRecord) {
+            zorsim::setTickCount(tick);
+            host.deal();
+            zorsim::advanceTicks(beforeRecord);
+            EXPECT_TRUE(host.recorder.Record());
+        };
+        zorsim::sendMessage(host.device.GetWnd(), WM_LBUTTONDOWN, 0, 0, 990, POINT{0, 0});
+        frameAt(1000, 0); // the right press and release: the right button's clock starts
+        zorsim::sendMessage(host.device.GetWnd(), WM_LBUTTONUP, 0, 0, 1100, POINT{0, 0});
+        zorsim::sendMessage(host.device.GetWnd(), WM_LBUTTONDOWN, 0, 0, 1300, POINT{0, 0});
+        frameAt(1499, 21);
+        EXPECT_TRUE(host.recorder.Close());
+        live = sink.events;
+    }
+    ASSERT_FALSE(live.empty());
+    EXPECT_EQ(live.back().code, IM_RBUTTONDBLCLK);
+    EXPECT_EQ(replayedInto<RightWithLeftSink>(path), live);
 }
 
 // A host's sink that turns a shift-left press into a press of both buttons: it sets the right
@@ -178,9 +241,7 @@ TEST(RecorderTicksTest, BothButtonsReleasedInOnePollReplayAsTheyHappened) {
         const std::string path = sessionPath("both.session");
         std::vector<Event> live;
         {
-            zorsim::reset();
-            zorsim::setDoubleClickTime(kDoubleClick);
-            zorsim::resetReleaseClocks();
+            freshDesktop();
             BothButtonsSink sink;
             RecordingHost host(path, &sink);
             sink.keys = &host.keys;
@@ -212,14 +273,7 @@ TEST(RecorderTicksTest, BothButtonsReleasedInOnePollReplayAsTheyHappened) {
         EXPECT_EQ(release, expected) << "the live release poll";
         EXPECT_EQ(sessionPolls(path).back().tick, c.written);
 
-        zorreplay::Session session;
-        ASSERT_TRUE(session.open(path, kDoubleClick));
-        ReplayHost replay;
-        BothButtonsSink replaySink;
-        replaySink.keys = &replay.keys;
-        ASSERT_TRUE(replay.init(session.window(), &replaySink));
-        EXPECT_TRUE(session.run(replay.device));
-        EXPECT_EQ(replaySink.events, live);
+        EXPECT_EQ(replayedInto<BothButtonsSink>(path), live);
     }
 }
 

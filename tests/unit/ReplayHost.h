@@ -36,13 +36,16 @@ struct ReplayHost {
     }
 };
 
+using PollEvents = std::vector<std::vector<Event>>;
+
 // A host that records its polls into a file: its sink (`sink`, or its own when given) gets
-// the events through the recorder.
+// the events through the recorder; `polls` keeps those `sink` got in each DealMouse.
 struct RecordingHost {
     RecordingSink sink;
     CKBManager keys;
     ZORRecorder recorder;
     ZORInputDevice device;
+    PollEvents polls;
 
     explicit RecordingHost(const std::string& path, ZORInputSink* own = nullptr,
                            bool extraButtons = false)
@@ -54,9 +57,16 @@ struct RecordingHost {
         EXPECT_TRUE(recorder.Open(path.c_str(), &device, &keys)) << recorder.Error();
     }
 
-    void frame() {
+    // The first half of a frame: the poll's keyboard read and DealMouse.
+    void deal() {
+        const std::size_t before = sink.events.size();
         device.GainKeyBoardState();
         device.DealMouse();
+        polls.emplace_back(sink.events.begin() + static_cast<std::ptrdiff_t>(before),
+                           sink.events.end());
+    }
+    void frame() {
+        deal();
         EXPECT_TRUE(recorder.Record());
     }
 };
@@ -94,18 +104,36 @@ struct FeedingWindowProcedure {
     CKBManager& keys;
 };
 
-// What the host's sink receives when the session is replayed into a fresh device, whose
-// keyboard manager is fed the session's window messages (and asked for the extra buttons).
-inline std::vector<Event> replayedEvents(const std::string& path, UINT doubleClickTime,
-                                         bool extraButtons = false) {
+// What the host's sink receives in each poll when the session is replayed into a fresh
+// device, whose keyboard manager is fed the session's window messages and set by its
+// extrabuttons lines (and asked for the extra buttons first).
+inline PollEvents replayedPolls(const std::string& path, UINT doubleClickTime,
+                                bool extraButtons = false) {
     zorreplay::Session session;
     EXPECT_TRUE(session.open(path, doubleClickTime))
         << (session.problems().empty() ? "" : session.problems()[0].text());
     ReplayHost host;
     EXPECT_TRUE(host.init(session.window()));
     const FeedingWindowProcedure feeding(host.keys);
+    session.setKeyboardManager(&host.keys);
     if (extraButtons)
         host.keys.SetExtraButtons(true);
-    EXPECT_TRUE(session.run(host.device));
-    return host.sink.events;
+    PollEvents polls;
+    while (session.step([&] {
+        host.device.GainKeyBoardState();
+        host.device.DealMouse();
+        polls.push_back(host.sink.take());
+    })) {
+    }
+    EXPECT_TRUE(session.problems().empty());
+    return polls;
+}
+
+// The same, all polls' events in one list.
+inline std::vector<Event> replayedEvents(const std::string& path, UINT doubleClickTime,
+                                         bool extraButtons = false) {
+    std::vector<Event> events;
+    for (const std::vector<Event>& poll : replayedPolls(path, doubleClickTime, extraButtons))
+        events.insert(events.end(), poll.begin(), poll.end());
+    return events;
 }

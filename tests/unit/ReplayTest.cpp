@@ -89,7 +89,7 @@ TEST(ReplayTest, AFileChangedDuringTheReplayStopsItWithTheLine) {
     EXPECT_EQ(session.problems()[0].line, 4u);
     EXPECT_EQ(session.problems()[0].text(),
               path + ":4: expected a command (cursor, down, up, vk, key, wheel, wait, tick, poll, "
-                     "press, release, hwheel, lose, endmode), "
+                     "press, release, hwheel, lose, endmode, extrabuttons), "
                      "got 'jump' (the file changed during the replay)");
 }
 
@@ -114,6 +114,30 @@ TEST(ReplayTest, AfterAMistakeTheCheckStillTimesThePollsItSkips) {
     EXPECT_EQ(session.problems()[1].text(),
               path + ":4: expected a tick of at least 4000000000, the current one (wait wraps "
                      "past 2^32), got 3999999999");
+}
+
+// What a check sees of each poll: its line and the tick, cursor and left button it reads.
+struct PollLines : zorreplay::SessionVisitor {
+    std::vector<std::vector<std::uint64_t>> polls; // line, tick, x, the left button's byte
+    void poll(const zorreplay::SessionState& input, std::uint64_t line) override {
+        polls.push_back({line, input.tick, static_cast<std::uint64_t>(input.x), input.vk[0x01]});
+    }
+};
+
+// The check walks the polls only: the window's messages and the manager's setting between
+// them are no polls and change none of their input.
+TEST(ReplayTest, TheCheckSeesEveryPollAndNoMessage) {
+    const std::string path =
+        writeSession("walk.session", "tick 100\ncursor 5 6\npoll\npress lbutton 1 2 90\n"
+                                     "extrabuttons on\nrelease lbutton 1 2 95\nhwheel 120 1 2 96\n"
+                                     "lose 3 4 97\npoll\nwait 10\nendmode\nextrabuttons off\n"
+                                     "down lbutton\npoll 2\n");
+    zorreplay::Session session;
+    PollLines check;
+    ASSERT_TRUE(session.open(path, 500, &check));
+    EXPECT_EQ(check.polls,
+              (std::vector<std::vector<std::uint64_t>>{
+                  {3, 100, 5, 0}, {9, 100, 5, 0}, {14, 110, 5, 0x80}, {14, 110, 5, 0x80}}));
 }
 
 } // namespace

@@ -170,6 +170,37 @@ void mouseState(Host& host, Args&) {
          static_cast<long>(pos.x), static_cast<long>(pos.y), static_cast<long>(pos.z), buttons);
 }
 
+// How many traced messages came while the host handled messages between DealMouse and
+// Record: "between <count>".
+void between(Host& host, Args&) {
+    emit("between %lu", host.tracedBetween);
+}
+
+// "endmode": the keyboard manager leaves the message-fed mode, as when the window goes; the
+// next message starts it again.
+void endMode(Host& host, Args&) {
+    host.keys.EndWindowMessageMode();
+    emit("endmode");
+}
+
+// "extrabuttons 0|1": SetExtraButtons; replies "extrabuttons <result>".
+void extraButtons(Host& host, Args& args) {
+    Word on = {"", 0};
+    args.next(on);
+    if (!same(on, "0") && !same(on, "1"))
+        return emit("error extrabuttons");
+    emit("extrabuttons %d", host.keys.SetExtraButtons(same(on, "1")) ? 1 : 0);
+}
+
+// "reopen": starts the recording afresh in the --record file, its polls counted from 1 again;
+// replies "reopen <1 or 0>".
+void reopen(Host& host, Args&) {
+    const bool open =
+        host.options.record && host.recorder.Open(host.options.record, &host.device, &host.keys);
+    host.polls = 0;
+    emit("reopen %d", open ? 1 : 0);
+}
+
 void pause(Host& host, Args&) {
     host.paused = true;
     emit("paused");
@@ -247,6 +278,10 @@ constexpr Command kCommands[] = {
     {"back", back},
     {"mousemode", mouseMode},
     {"mousestate", mouseState},
+    {"between", between},
+    {"endmode", endMode},
+    {"extrabuttons", extraButtons},
+    {"reopen", reopen},
     {"pause", pause},
     {"resume", resume},
     {"lifecycle", lifecycle},

@@ -22,6 +22,27 @@ void markPoll(Host& host) {
     host.traced = false;
 }
 
+// Handles the window's messages and commands for `ms` milliseconds, as a host that handles its
+// events between DealMouse and Record; a quit message is left for the main loop.
+void handleMessagesFor(Host& host, DWORD ms) {
+    host.between = true;
+    const DWORD start = ::GetTickCount();
+    for (DWORD waited = 0; waited < ms; waited = ::GetTickCount() - start) {
+        MSG message;
+        if (!::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, ms - waited, QS_ALLINPUT);
+            continue;
+        }
+        if (message.message == WM_QUIT) {
+            ::PostQuitMessage(static_cast<int>(message.wParam));
+            break;
+        }
+        ::TranslateMessage(&message);
+        ::DispatchMessageA(&message);
+    }
+    host.between = false;
+}
+
 } // namespace
 
 void pollDevice(Host& host) {
@@ -33,6 +54,8 @@ void pollDevice(Host& host) {
     host.lastGain = gain;
     ++host.polls;
     host.device.DealMouse();
+    if (host.options.betweenMs)
+        handleMessagesFor(host, static_cast<DWORD>(host.options.betweenMs));
     host.recorder.Record();
     markPoll(host);
 }

@@ -20,6 +20,7 @@ struct Options {
     int extraButtons = 0;         // 1: the manager reports the X buttons and horizontal wheel
     int pollMs = 5;               // time between polls
     int pollMarks = 0;            // 1: "polled" after a poll that sent events or saw messages
+    int betweenMs = 0;            // messages handled this long between DealMouse and Record
     int timeoutSeconds = 120;     // the host ends itself after this long
     const char* record = nullptr; // session file to record the polls into, if any
 };
@@ -40,15 +41,18 @@ struct Host {
     PrintingSink sink;
     ZORInputDevice device;
     ZORRecorder recorder{&sink};
-    bool paused = false;     // no polling while set
-    bool traced = false;     // a message was traced since the last poll mark
+    bool paused = false;             // no polling while set
+    bool traced = false;             // a message was traced since the last poll mark
+    bool between = false;            // handling messages between DealMouse and Record
+    unsigned long tracedBetween = 0; // messages traced while `between`
     int lastGain = 1;        // last GainKeyBoardState result reported; 1 before the first poll
     unsigned long polls = 0; // made so far: the recording's numbers, 1 for the first
 };
 
 // One poll: the keyboard, then the mouse events. Reports a change of the keyboard result
-// as "gain <result>", records the poll when a recording runs and, with --poll-marks 1, marks
-// it "polled <number>" when it sent events or messages came before it.
+// as "gain <result>", handles messages for --between-ms, records the poll when a recording
+// runs and, with --poll-marks 1, marks it "polled <number>" when it sent events or messages
+// came before it.
 void pollDevice(Host& host);
 
 // The whole program, called by the entry point with the command line's arguments; returns

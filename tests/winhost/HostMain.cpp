@@ -2,7 +2,7 @@
 // stdout. Usage:
 //   zor_testhost [--title T] [--x X] [--y Y] [--width W] [--height H] [--precision N]
 //                [--messages 0|1] [--extra-buttons 0|1] [--poll-ms MS] [--poll-marks 0|1]
-//                [--timeout SECONDS] [--record SESSION-FILE]
+//                [--between-ms MS] [--timeout SECONDS] [--record SESSION-FILE]
 // Prints "lifecycle ok", then "ready <hwnd> <client x y width height> <pointer bits>
 // <foreground> <double-click time>" once the device is initialised, then "event <code> <value>
 // <modifiers>" for every event, "msg <name> <wParam> <lParam> <time>" for the button, horizontal
@@ -13,7 +13,8 @@
 // (SetExtraButtons) before the window exists; --poll-ms sets the time between polls (5 ms by
 // default); --poll-marks 1 prints "polled <number>" after each poll that sent an event or
 // followed a traced message (the polls are numbered from 1, as a recording's are), so that the
-// driver sees which poll delivered what.
+// driver sees which poll delivered what; --between-ms has each poll handle the window's
+// messages and commands for that long between DealMouse and Record.
 //
 // It keeps to the Windows API and the C library, so that it builds with every toolchain of
 // the module, the MSVC-ABI one included, which links no C++ runtime.
@@ -49,6 +50,7 @@ constexpr IntOption kIntOptions[] = {
     {"--extra-buttons", &Options::extraButtons, 0, 1},
     {"--poll-ms", &Options::pollMs, 1, 1000},
     {"--poll-marks", &Options::pollMarks, 0, 1},
+    {"--between-ms", &Options::betweenMs, 0, 1000},
     {"--timeout", &Options::timeoutSeconds, 0, 86400},
 };
 

@@ -17,9 +17,15 @@ bool isDown(char byte) {
 Replayer::Replayer(Session& session, int precision, bool extraButtons,
                    std::vector<PollObserver*> observers)
     : m_session(session), m_observers(std::move(observers)) {
-    zorsim::setWindowProcedure([this](HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
-        m_kbManager.OnWindowMessage(window, msg, wParam, lParam);
-    });
+    // Ending the mode forgets the extra buttons: they are asked for again at once, for the
+    // next mode, unless the session's own extrabuttons line says otherwise.
+    zorsim::setWindowProcedure(
+        [this, extraButtons](HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+            m_kbManager.OnWindowMessage(window, msg, wParam, lParam);
+            if (msg == WM_NCDESTROY && extraButtons)
+                m_kbManager.SetExtraButtons(true);
+        });
+    session.setKeyboardManager(&m_kbManager);
     if (extraButtons)
         m_kbManager.SetExtraButtons(true);
     ZORInputInit init;
@@ -37,6 +43,7 @@ Replayer::Replayer(Session& session, int precision, bool extraButtons,
 // The manager's place in the message-fed mode is TalUtil's, for the whole process.
 Replayer::~Replayer() {
     zorsim::setWindowProcedure(nullptr);
+    m_session.setKeyboardManager(nullptr);
     m_kbManager.EndWindowMessageMode();
 }
 

@@ -27,6 +27,9 @@
 ///     zorsim::setWindowProcedure([&](HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 ///         myKeys.OnWindowMessage(w, msg, wp, lp);
 ///     });
+///
+/// Such a session also says when the recorded manager's extra-buttons setting changed
+/// (extrabuttons lines); give the session the manager (setKeyboardManager) for them.
 #pragma once
 
 #include <ZORDll/ZORInput.h>
@@ -123,6 +126,13 @@ public:
     /// \return the session's window; null before a successful open.
     HWND window() const { return m_window; }
 
+    /// \brief The keyboard manager the session's extrabuttons lines set
+    /// (CKBManager::SetExtraButtons), at their place among the window's messages; without one
+    /// they change nothing. Kept across open.
+    /// \param keys the host's manager, which the window procedure feeds; null for none.
+    /// \since 1.2.1
+    void setKeyboardManager(CKBManager* keys) { m_keys = keys; }
+
     /// \brief Moves to the next poll and sets the simulated desktop (cursor, virtual keys,
     /// scan codes, wheel, tick count) to its input; the host then polls its device as its
     /// frame does. The window's messages before the poll are sent to the window procedure on
@@ -171,6 +181,7 @@ private:
     std::ifstream m_file;
     std::unique_ptr<SessionReader> m_reader;
     HWND m_window = nullptr;
+    CKBManager* m_keys = nullptr;
     SessionState m_input;
     std::uint64_t m_line = 0;
     std::array<std::uint8_t, 256> m_vk{}; // as last set on the desktop

@@ -1,5 +1,6 @@
 #include <TalUtil/KBManager.h>
 
+#include "Followers.h"
 #include "MessageFeed.h"
 
 #include <cstddef>
@@ -57,15 +58,18 @@ talutil::Feed* modeFeed(const void* manager) {
 }
 
 // Refresh in the message-fed mode: the oldest transition waiting, or the buttons as the
-// latest message left them. Out of line, so that a Refresh outside the mode sets up nothing
-// for it.
+// latest message left them; the manager's follower is told which. Out of line, so that a
+// Refresh outside the mode sets up nothing for it.
 [[gnu::noinline]] void presentFed(unsigned char* keys, talutil::Feed& feed) {
     talutil::settleCapture(feed);
     CKBTransition transition;
-    if (feed.transitions.pop(transition))
+    const bool taken = feed.transitions.pop(transition);
+    if (taken)
         presentTransition(keys, transition);
     else
         presentKeys(keys, kButtonKeys, feed.buttons);
+    talutil::tellFollower(feed.owner.load(std::memory_order_relaxed), CKB_FOLLOW_REFRESHED,
+                          taken ? &transition : nullptr);
 }
 
 // The manager's place, taken now when it has none.
@@ -82,12 +86,13 @@ void freeIfUnused(talutil::Feed& feed) {
 
 } // namespace
 
-// A place left by a manager that was destroyed at this address is freed without a word to its
-// observer, which may be gone with it.
+// A place or a follower's registration left by a manager that was destroyed at this address is
+// freed without a word to its observer or follower, which may be gone with it.
 CKBManager::CKBManager() {
     std::memset(m_KeyState, 0, sizeof m_KeyState);
     if (talutil::Feed* feed = talutil::findFeed(this))
         talutil::endFeed(*feed, false);
+    talutil::dropFollower(this);
 }
 
 void CKBManager::Refresh() {
@@ -142,6 +147,7 @@ bool CKBManager::NextTransition(CKBTransition* transition) {
     if (!feed || !feed->transitions.pop(taken))
         return false;
     presentTransition(m_KeyState, taken);
+    talutil::tellFollower(this, CKB_FOLLOW_TAKEN, &taken);
     if (transition)
         *transition = taken;
     return true;

@@ -1,5 +1,7 @@
 #include "MessageFeed.h"
 
+#include "Followers.h"
+
 #include <climits>
 #include <cstdint>
 
@@ -239,6 +241,8 @@ Feed* claimFeed(const void* manager) {
 void endFeed(Feed& feed, bool tellObserver) {
     if (tellObserver && feed.observer && feed.window)
         feed.observer(feed.observerContext, nullptr);
+    if (tellObserver && feed.window)
+        tellFollower(feed.owner.load(std::memory_order_relaxed), CKB_FOLLOW_ENDED, nullptr);
     // The capture goes first, while the place is still the manager's: the WM_CAPTURECHANGED
     // it sends then finds the feed with no button down, and does not start the mode again.
     feed.buttons = 0;

@@ -64,8 +64,8 @@ inline Feed* findFeed(const void* manager) {
 }
 // A free place, now the manager's, with no window yet; null when every place is taken.
 Feed* claimFeed(const void* manager);
-// Gives up the capture the feed took and frees its place, telling the observer, when asked
-// to, that the mode ended.
+// Gives up the capture the feed took and frees its place, telling the observer and the
+// manager's follower, when asked to, that the mode ended.
 void endFeed(Feed& feed, bool tellObserver);
 
 // Gives back the capture the feed took, once every button it holds the capture for is up.

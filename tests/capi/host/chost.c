@@ -91,6 +91,8 @@ void chost_frame(CHost* host) {
     }
     if (result != ZORDLL_OK)
         chost_printf(host, "error poll %s", zordll_result_message(result));
+    if (host->options.betweenMs && host->between)
+        host->between(host->context, (uint32_t)host->options.betweenMs);
     if (host->options.record)
         zordll_record_poll(host->input);
     if (host->options.pollMarks && (sent || host->traced)) {

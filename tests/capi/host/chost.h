@@ -13,6 +13,8 @@ extern "C" {
 
 /* Receives every line the host writes, without its newline. */
 typedef void (*CHostWrite)(void* context, const char* line);
+/* Handles the window's messages for `ms` milliseconds. */
+typedef void (*CHostBetween)(void* context, uint32_t ms);
 
 typedef struct CHostOptions {
     int32_t precision;    /* the movement threshold */
@@ -21,6 +23,7 @@ typedef struct CHostOptions {
     int32_t pollMarks;    /* nonzero: "polled <number>" after a poll that sent events or saw
                            * messages */
     const char* record;   /* the session file to record the polls into, or null */
+    int32_t betweenMs;    /* messages handled this long between the poll and its recording */
 } CHostOptions;
 
 typedef struct CHost {
@@ -28,10 +31,11 @@ typedef struct CHost {
     CHostOptions options;
     CHostWrite write;
     void* context;
-    int32_t paused;   /* no polling while set */
-    int32_t lastGain; /* the keyboard read's last result reported; 1 before the first */
-    int32_t traced;   /* a message of the window was traced since the last poll mark */
-    uint32_t polls;   /* made so far: the recording's numbers, 1 for the first */
+    int32_t paused;       /* no polling while set */
+    int32_t lastGain;     /* the keyboard read's last result reported; 1 before the first */
+    int32_t traced;       /* a message of the window was traced since the last poll mark */
+    uint32_t polls;       /* made so far: the recording's numbers, 1 for the first */
+    CHostBetween between; /* the window's side, for betweenMs; null: nothing is handled */
 } CHost;
 
 /* Opens a handle for the window: null, or what failed ("create", "record"). */
@@ -44,7 +48,8 @@ void chost_window_message(CHost* host, void* window, uint32_t message, uintptr_t
                           intptr_t lParam);
 
 /* One frame: the keyboard read ("gain <result>" when its result changes: 0 or -1), the poll
- * ("event <code> <value> <modifiers>" for each event), the recording and, with poll marks,
+ * ("event <code> <value> <modifiers>" for each event), the window's messages for betweenMs,
+ * the recording and, with poll marks,
  * "polled <number>" when the poll sent an event or a message was traced before it, numbered
  * from 1 as the recording numbers its polls. */
 void chost_frame(CHost* host);

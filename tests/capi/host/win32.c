@@ -3,12 +3,14 @@
  * the end-to-end scenarios run against it unchanged. Usage:
  *   zor_ctesthost [--title T] [--x X] [--y Y] [--width W] [--height H] [--precision N]
  *                 [--messages 0|1] [--extra-buttons 0|1] [--poll-ms MS] [--poll-marks 0|1]
- *                 [--timeout SECONDS] [--record SESSION-FILE]
+ *                 [--between-ms MS] [--timeout SECONDS] [--record SESSION-FILE]
  * Prints "lifecycle ok" once the DLL it runs with answers with the header's version, then
  * "ready <hwnd> <client x y width height> <pointer bits> <foreground> <double-click time>",
  * then the core's lines (chost.h), "msg <name> <wParam> <lParam> <time>" for the button,
- * horizontal wheel, focus and capture messages of its window, and "cursor <x> <y>" for the
- * command "cursor". Plain C99 on the Win32 API and the C library. */
+ * horizontal wheel, focus and capture messages of its window, "cursor <x> <y>" for the
+ * command "cursor" and "between <count>" for "between", the messages traced while it handled
+ * messages for --between-ms between a poll and its recording. Plain C99 on the Win32 API and
+ * the C library. */
 #include "chost.h"
 
 #include <windows.h>
@@ -32,6 +34,8 @@ typedef struct Options {
 } Options;
 
 static CHost g_host;
+static int g_between;                 /* handling messages between a poll and its recording */
+static unsigned long g_tracedBetween; /* messages traced meanwhile */
 static const char kClassName[] = "ZorCTestHostWindow";
 static const DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
 
@@ -72,6 +76,7 @@ static int parseOption(const char* name, const char* value, Options* o) {
                 {"--extra-buttons", &o->host.extraButtons, 0, 1},
                 {"--poll-ms", &o->pollMs, 1, 1000},
                 {"--poll-marks", &o->host.pollMarks, 0, 1},
+                {"--between-ms", &o->host.betweenMs, 0, 1000},
                 {"--timeout", &o->timeoutSeconds, 0, 86400}};
     size_t i;
     if (!strcmp(name, "--title")) {
@@ -120,12 +125,19 @@ static void traceMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                      (unsigned long)GetMessageTime());
             emit(line);
             g_host.traced = 1;
+            g_tracedBetween += g_between;
         }
 }
 
 /* The commands of the window's side: "cursor", where the system has the pointer now, which
  * the next poll reads. Returns 1 for "quit", as chost_command does. */
 static int runCommand(const char* line) {
+    if (!strcmp(line, "between")) {
+        char reply[64];
+        snprintf(reply, sizeof reply, "between %lu", g_tracedBetween);
+        emit(reply);
+        return 0;
+    }
     if (!strcmp(line, "cursor")) {
         POINT at = {0, 0};
         char reply[64];
@@ -221,6 +233,30 @@ static int pumpMessages(void) {
     return 1;
 }
 
+/* Handles the window's messages and commands for `ms` milliseconds between a poll and its
+ * recording, as a host that handles its events there; a quit message is left for the main
+ * loop. */
+static void handleMessagesFor(void* context, uint32_t ms) {
+    const DWORD start = GetTickCount();
+    DWORD waited;
+    (void)context;
+    g_between = 1;
+    for (waited = 0; waited < ms; waited = GetTickCount() - start) {
+        MSG message;
+        if (!PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
+            MsgWaitForMultipleObjects(0, NULL, FALSE, ms - waited, QS_ALLINPUT);
+            continue;
+        }
+        if (message.message == WM_QUIT) {
+            PostQuitMessage((int)message.wParam);
+            break;
+        }
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    g_between = 0;
+}
+
 /* Polls every --poll-ms milliseconds and handles messages in between, until "quit" (1) or
  * the time limit (0). */
 static int runLoop(const Options* o) {
@@ -290,6 +326,7 @@ int main(int argc, char** argv) {
     failure = chost_open(&g_host, &o.host, window, instance, writeLine, NULL);
     if (failure)
         return fail(failure);
+    g_host.between = handleMessagesFor;
     reader = CreateThread(NULL, 0, readCommands, window, 0, NULL);
     if (!reader)
         return fail("reader");

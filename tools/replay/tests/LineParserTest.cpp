@@ -45,6 +45,11 @@ Command time(Verb verb, std::uint32_t ms) {
     return c;
 }
 // A window message's line: its button (press, release), wheel turn (hwheel), place and time.
+Command extraButtons(bool on) {
+    Command c = make(Verb::ExtraButtons);
+    c.value = on ? 1 : 0;
+    return c;
+}
 Command message(Verb verb, std::uint8_t button, std::int32_t turn, std::int32_t x, std::int32_t y,
                 std::uint32_t time) {
     Command c = make(verb);
@@ -99,6 +104,8 @@ TEST(LineParserTest, ReadsEveryCommand) {
         {"hwheel -120 -32768 32767 16", message(Verb::HWheel, 0, -120, -32768, 32767, 16)},
         {"lose 300 200 1000", message(Verb::Lose, 0, 0, 300, 200, 1000)},
         {"endmode", make(Verb::EndMode)},
+        {"extrabuttons on", extraButtons(true)},
+        {"extrabuttons  off # the manager forgot them", extraButtons(false)},
     };
     for (const GoodLine& c : cases) {
         SCOPED_TRACE(c.text);
@@ -132,7 +139,7 @@ const std::string kScan = "expected a scan code (a name such as a or lshift, or 
 const std::string kMs = "expected an integer from 0 to 4294967295 for ";
 const std::string kInteger16 = "an integer from -32768 to 32767";
 const std::string kCommand = "expected a command (cursor, down, up, vk, key, wheel, wait, tick, "
-                             "poll, press, release, hwheel, lose, endmode)";
+                             "poll, press, release, hwheel, lose, endmode, extrabuttons)";
 const std::string kButton = "expected a button (lbutton, rbutton, mbutton, xbutton1 or xbutton2)";
 
 TEST(LineParserTest, RefusesEachMalformedFormWithItsLine) {
@@ -183,6 +190,10 @@ TEST(LineParserTest, RefusesEachMalformedFormWithItsLine) {
         {"lose 0 40000 0", "1: expected " + kInteger16 + " for Y, got '40000'"},
         {"lose", "1: expected lose X Y TIME"},
         {"endmode now", "1: expected the end of the line, got 'now'"},
+        {"extrabuttons", "1: expected extrabuttons on or extrabuttons off"},
+        {"extrabuttons yes", "1: expected extrabuttons on or extrabuttons off, got 'yes'"},
+        {"extrabuttons On", "1: expected extrabuttons on or extrabuttons off, got 'On'"},
+        {"extrabuttons on off", "1: expected the end of the line, got 'off'"},
         {"poll\n" + std::string(kMaxLineLength + 1, ' ') + "\npoll",
          "2: expected a line of at most 4096 characters"},
     };
@@ -209,8 +220,9 @@ TEST(LineParserTest, LongestLineIsAcceptedWithEitherEnding) {
     const std::string padded = "poll" + std::string(kMaxLineLength - 4, ' ');
     const std::string tooLong = padded + " ";
     const std::string kTooLong = "expected a line of at most 4096 characters";
-    const std::string kJump = "expected a command (cursor, down, up, vk, key, wheel, wait, tick, "
-                              "poll, press, release, hwheel, lose, endmode), got 'jump'";
+    const std::string kJump =
+        "expected a command (cursor, down, up, vk, key, wheel, wait, tick, "
+        "poll, press, release, hwheel, lose, endmode, extrabuttons), got 'jump'";
     const struct {
         std::string session;
         std::vector<std::string> errors;
