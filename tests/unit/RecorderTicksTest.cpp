@@ -5,8 +5,6 @@
 // replay reads them, and that the replay gives the live events.
 #include "ReplayHost.h"
 
-#include <ZORDll/sim/ZORSimModule.h>
-
 #include <string>
 #include <vector>
 
@@ -71,7 +69,6 @@ TEST(RecorderTicksTest, EachPollIsWrittenWithTheTickThatDecidesAsTheModuleDid) {
     {
         zorsim::reset();
         zorsim::setDoubleClickTime(kDoubleClick);
-        zorsim::resetReleaseClocks();
         RecordingHost host(path);
         for (const Poll& poll : kPolls) {
             if (poll.button)
@@ -103,7 +100,6 @@ TEST(RecorderTicksTest, ATickTimedReleaseIsTimedAgainstTheTransitionsBeforeIt) {
     {
         zorsim::reset();
         zorsim::setDoubleClickTime(kDoubleClick);
-        zorsim::resetReleaseClocks();
         RecordingHost host(path);
         const HWND window = host.device.GetWnd();
         const auto frameAt = [&](DWORD tick) {
@@ -180,7 +176,6 @@ TEST(RecorderTicksTest, BothButtonsReleasedInOnePollReplayAsTheyHappened) {
         {
             zorsim::reset();
             zorsim::setDoubleClickTime(kDoubleClick);
-            zorsim::resetReleaseClocks();
             BothButtonsSink sink;
             RecordingHost host(path, &sink);
             sink.keys = &host.keys;

@@ -67,6 +67,9 @@ Feed* claimFeed(const void* manager);
 // Gives up the capture the feed took and frees its place, telling the observer, when asked
 // to, that the mode ended.
 void endFeed(Feed& feed, bool tellObserver);
+// Frees every place, with no platform call and no word to the observers: the table as a
+// fresh process has it (zorsim::reset() on the simulation).
+void forgetFeeds();
 
 // Takes one message of the feed's window.
 void feedMessage(Feed& feed, UINT msg, WPARAM wParam, LPARAM lParam);
