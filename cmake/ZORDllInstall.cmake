@@ -102,10 +102,15 @@ endif()
 
 set(zordll_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/ZORDll)
 install(EXPORT ZORDllTargets NAMESPACE ZORDll:: DESTINATION ${zordll_cmake_dir})
+# The C++ ABI, and the archive and presets that build the package, by their names.
 if(ZORDLL_MSVC_ABI)
   set(zordll_cxx_abi msvc)
+  set(zordll_archive_kind msvc)
+  set(zordll_preset_prefix msvc-)
 else()
   set(zordll_cxx_abi itanium)
+  set(zordll_archive_kind mingw)
+  set(zordll_preset_prefix "")
 endif()
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/ZORDllConfig.cmake.in
   ${PROJECT_BINARY_DIR}/ZORDllConfig.cmake INSTALL_DESTINATION ${zordll_cmake_dir})

@@ -195,8 +195,13 @@ if(TOOLCHAIN_FILE)
   else()
     string(REPLACE "i686" "x86_64" other_bits_toolchain ${TOOLCHAIN_FILE})
   endif()
+  package_kind(${prefix} kind)
+  set(other_bits 32)
+  if(other_bits_toolchain MATCHES "x86_64")
+    set(other_bits 64)
+  endif()
   check_other_bitness_refused(${prefix} ${consumer_source} ${other_bits_toolchain}
-                              ${WORK_DIR}/build5)
+                              ${WORK_DIR}/build5 ${kind}-win${other_bits}.zip)
 endif()
 
 # Every command the archive's documents give a user runs as written, in an empty folder
