@@ -276,14 +276,16 @@ function(check_tools prefix source_dir work_dir)
   endif()
 endfunction()
 
-# The PDBs of the package's DLLs, where it has them, were copied beside a host's program with
-# the DLLs (zordll_dlls_beside); suffix is the configuration's, d for Debug.
-function(check_pdbs_beside prefix program_dir suffix)
+# The debug information of the package's DLLs, their PDBs or debug files where it has them,
+# was copied beside a host's program with the DLLs (zordll_dlls_beside); suffix is the
+# configuration's, d for Debug.
+function(check_debug_beside prefix program_dir suffix)
   foreach(name ZORDll TalUtil)
-    set(pdb ${name}${suffix}.pdb)
-    if(EXISTS ${prefix}/bin/${pdb} AND NOT EXISTS ${program_dir}/${pdb})
-      message(FATAL_ERROR "zordll_dlls_beside left ${pdb} out of ${program_dir}")
-    endif()
+    foreach(debug ${name}${suffix}.pdb ${name}${suffix}.dll.debug)
+      if(EXISTS ${prefix}/bin/${debug} AND NOT EXISTS ${program_dir}/${debug})
+        message(FATAL_ERROR "zordll_dlls_beside left ${debug} out of ${program_dir}")
+      endif()
+    endforeach()
   endforeach()
 endfunction()
 
