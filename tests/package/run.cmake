@@ -2,12 +2,14 @@
 # ARCHIVE, a release archive unpacked into an empty WORK_DIR. Its files are there (headers,
 # libraries, CMake package, pkg-config files, tools, licence, changelog, documents, examples
 # and reference) and name no path of the machine that built it; every local link of its
-# documents leads to a file of the package (check_links.py); a consumer project built with
-# find_package through CMAKE_PREFIX_PATH, and hosts built with pkg-config alone, run; so do
-# its tools; a host asking for another major version, compiled for the other C++ ABI or built
-# for the other platform, is refused. The mingw-w64 DLLs and programs are stripped, each with
-# its debug file beside it (check_debug_links.py), which names the module's source lines of a
-# backtrace under Wine (crash_backtrace.py). Nothing but the package is on the search paths.
+# documents leads to a file of the package (check_links.py), and every path of the source tree
+# they cite is in it or said to be in the source archive (check_cited_paths.py); a consumer
+# project built with find_package through CMAKE_PREFIX_PATH, and hosts built with pkg-config
+# alone, run; so do its tools; a host asking for another major version, compiled for the
+# other C++ ABI or built for the other platform, is refused. The mingw-w64 DLLs and programs
+# are stripped, each with its debug file beside it (check_debug_links.py), which names the
+# module's source lines of a backtrace under Wine (crash_backtrace.py). Nothing but the
+# package is on the search paths.
 #
 # For Windows builds TOOLCHAIN_FILE is the toolchain file the module was built with, and
 # programs run under Wine through RUN_WINE (python, script, arguments, separated by "|").
@@ -77,6 +79,9 @@ if(ARCHIVE)
 endif()
 find_program(python NAMES python3 REQUIRED)
 run(${python} ${CMAKE_CURRENT_LIST_DIR}/check_links.py ${prefix})
+# Each path of the source tree its documents cite is in the package, or said to be in the
+# source archive.
+run(${python} ${CMAKE_CURRENT_LIST_DIR}/check_cited_paths.py ${prefix} ${source_dir})
 # The mingw-w64 DLLs and programs stripped, each linking to its debug file beside it.
 package_kind(${prefix} kind)
 if(kind STREQUAL mingw)
