@@ -1,8 +1,8 @@
 # zordll_dlls_beside(TARGET): once TARGET is built, copies the DLLs it links (ZORDll.dll,
 # TalUtil.dll and any other DLL of an imported or built target) into its folder, each with the
-# PDB that lies beside it where there is one (the MSVC-ABI DLLs' ZORDll.pdb, TalUtil.pdb), so
-# that the Windows program starts without a search path and a debugger finds the DLLs'
-# symbols. Elsewhere programs find their shared libraries through their run path, and it does
+# debug information that lies beside it where there is some (the MSVC-ABI DLLs' ZORDll.pdb,
+# TalUtil.pdb; the mingw-w64 DLLs' ZORDll.dll.debug, TalUtil.dll.debug), so that the Windows
+# program starts without a search path and a debugger finds the DLLs' symbols. Elsewhere programs find their shared libraries through their run path, and it does
 # nothing. Installed with the package, so a host's CMake project calls it as the module's own
 # build does.
 function(zordll_dlls_beside target)

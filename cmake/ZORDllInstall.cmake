@@ -23,6 +23,31 @@ if(ZORDLL_MSVC_ABI)
           DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
+# zordll_install_debug_file(TARGET DESTINATION), after TARGET's install(TARGETS): with
+# mingw-w64, the DLL or program is installed stripped, its debug information (the DWARF
+# sections and the symbol table) in NAME.debug beside it, which the stripped file's debug link
+# names with its checksum, so that GDB and llvm-symbolizer find it there. Both are made from
+# the file the build made, which keeps everything. objcopy stamps a PE image with the time
+# unless SOURCE_DATE_EPOCH says otherwise: 0, no time, as the linker left it. Elsewhere it
+# does nothing: the MSVC-ABI DLLs have their PDBs.
+function(zordll_install_debug_file target destination)
+  if(NOT MINGW)
+    return()
+  endif()
+  set(built $<TARGET_FILE:${target}>)
+  set(installed "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${destination}/$<TARGET_FILE_NAME:${target}>")
+  set(objcopy "\"${CMAKE_COMMAND}\" -E env SOURCE_DATE_EPOCH=0 \"${CMAKE_OBJCOPY}\"")
+  install(CODE "
+    message(STATUS \"Installing: ${installed}.debug, and the file stripped\")
+    execute_process(COMMAND ${objcopy} --only-keep-debug \"${built}\" \"${installed}.debug\"
+                    COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND ${objcopy} --strip-all \"--add-gnu-debuglink=${installed}.debug\"
+                            \"${built}\" \"${installed}\" COMMAND_ERROR_IS_FATAL ANY)
+    file(CHMOD \"${installed}.debug\" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)")
+endfunction()
+zordll_install_debug_file(ZORDll ${CMAKE_INSTALL_BINDIR})
+zordll_install_debug_file(TalUtil ${CMAKE_INSTALL_BINDIR})
+
 # The public headers, relative to their include folder: the simulation's and the replay
 # library's only where the simulation is built. The API reference is made from this list.
 file(GLOB_RECURSE ZORDLL_PUBLIC_HEADERS RELATIVE ${PROJECT_SOURCE_DIR}/include CONFIGURE_DEPENDS
@@ -102,10 +127,15 @@ endif()
 
 set(zordll_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/ZORDll)
 install(EXPORT ZORDllTargets NAMESPACE ZORDll:: DESTINATION ${zordll_cmake_dir})
+# The C++ ABI, and the archive and presets that build the package, by their names.
 if(ZORDLL_MSVC_ABI)
   set(zordll_cxx_abi msvc)
+  set(zordll_archive_kind msvc)
+  set(zordll_preset_prefix msvc-)
 else()
   set(zordll_cxx_abi itanium)
+  set(zordll_archive_kind mingw)
+  set(zordll_preset_prefix "")
 endif()
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/ZORDllConfig.cmake.in
   ${PROJECT_BINARY_DIR}/ZORDllConfig.cmake INSTALL_DESTINATION ${zordll_cmake_dir})

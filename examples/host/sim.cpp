@@ -2,10 +2,9 @@
 // where a script stands in for the user: the cursor at (300, 200), Shift held, the left button
 // pressed in one frame and released in the next. The README's sink prints the click:
 //   click at (300, 200) with shift
-#include <ZORDll/sim/ZORSim.h>
+#include "example-host.h"
 
-bool start(HWND window, HINSTANCE instance); // the README's minimal host
-void everyFrame();
+#include <ZORDll/sim/ZORSim.h>
 
 int main() {
     zorsim::reset();

@@ -1,32 +1,27 @@
 // zor_example_host: the README's minimal host as a Windows program. It opens a window, starts
 // the input module for it and runs the frame loop until the window is closed, or for S
 // seconds with --seconds S; the README's sink prints every left click, also one that falls
-// between two frames, as the window procedure feeds its messages to the keyboard manager.
-// Uses the Win32 API and the C library only.
-#include <windows.h>
+// between two frames, as the window procedure (window-procedure.cpp) feeds its messages to
+// the keyboard manager. Uses the Win32 API and the C library only.
+#include "example-host.h"
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-bool start(HWND window, HINSTANCE instance); // the README's minimal host
-void onWindowMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
-void everyFrame();
-
-namespace {
-
-LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    onWindowMessage(window, message, wParam, lParam);
-    if (message == WM_DESTROY) {
-        ::PostQuitMessage(0);
-        return 0;
-    }
+LRESULT defaultWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return ::DefWindowProcA(window, message, wParam, lParam);
 }
 
+void windowDestroyed() {
+    ::PostQuitMessage(0);
+}
+
+namespace {
+
 HWND openWindow(HINSTANCE instance) {
     WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = windowProc;
+    windowClass.lpfnWndProc = windowProcedure;
     windowClass.hInstance = instance;
     windowClass.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
     windowClass.lpszClassName = "zor_example_host";

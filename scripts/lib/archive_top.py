@@ -10,7 +10,8 @@ the archives of those kinds (linux, mingw, msvc, windows), "<!-- README.md: HEAD
 section of the repository's README under that heading ("HEADING (code)": its first fenced
 block alone), its links to the documents and examples leading to the archive's copies, and
 @NAME@ is one of the archive's own words: VERSION, ARCHIVE (the folder's name), BITS,
-PROCESSOR, TRIPLET (mingw-w64's), VS_PLATFORM (Visual Studio's), and on Linux GLIBC, GLIBCXX
+OTHER_BITS (Windows: the other bitness), PROCESSOR, TRIPLET (mingw-w64's), VS_PLATFORM (Visual
+Studio's), and on Linux GLIBC, GLIBCXX
 and GCC, the newest symbol versions of the C and C++ libraries that the
 archive's programs and libraries need, and the GCC whose libstdc++ has them."""
 
@@ -77,7 +78,8 @@ def words_of(folder):
     else:
         bits = rest.replace("win", "")
         processor = "x86_64" if bits == "64" else "i686"
-        words.update(BITS=bits, PROCESSOR=processor, TRIPLET=f"{processor}-w64-mingw32",
+        words.update(BITS=bits, OTHER_BITS="32" if bits == "64" else "64", PROCESSOR=processor,
+                     TRIPLET=f"{processor}-w64-mingw32",
                      VS_PLATFORM="x64" if bits == "64" else "Win32")
     return kind, words
 

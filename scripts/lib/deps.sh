@@ -56,6 +56,8 @@ require_windows_tools() {
     command -v Xvfb >/dev/null || missing+=(xvfb)
     command -v xdotool >/dev/null || missing+=(xdotool)
     command -v python3 >/dev/null || missing+=(python3)
+    # GDB names a backtrace's frames from the mingw-w64 DLLs' debug files.
+    command -v gdb >/dev/null || missing+=(gdb)
     # The MSVC-ABI builds: clang (see require_linux_tools), lld-link, the LLVM tools
     # (llvm-readobj, llvm-objcopy, llvm-symbolizer) and clang-cl for the header check.
     command -v clang++ >/dev/null || missing+=(clang)

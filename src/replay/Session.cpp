@@ -5,7 +5,6 @@
 
 #include <TalUtil/KBManager.h>
 #include <ZORDll/sim/ZORSim.h>
-#include <ZORDll/sim/ZORSimModule.h>
 
 #include <cerrno>
 #include <cstring>
@@ -56,11 +55,10 @@ bool Session::open(const std::string& path, unsigned int doubleClickTime, Sessio
         addProblem(0, "cannot read " + path + " a second time: it must be a regular file");
         return false;
     }
+    // Also puts the module's release clocks back to not yet started, so that a session
+    // replayed after another does not time its first release against the other's last.
     zorsim::reset();
     zorsim::setDoubleClickTime(doubleClickTime);
-    // The module keeps the tick of each button's last release for the whole process, so a
-    // session replayed after another would time its first release against the other's last.
-    zorsim::resetReleaseClocks();
     m_window = zorsim::createWindow();
     m_reader = std::make_unique<SessionReader>(m_file);
     m_input = SessionState();

@@ -16,7 +16,7 @@ using zorsim::Target;
 namespace {
 
 // The module-wide release clocks as the module keeps them: one per process, like the
-// module's own, so they stay in step across hosts.
+// module's own, and put back to not yet started by zorsim::reset(), as each host starts.
 struct Clock {
     bool started = false;
     DWORD last = 0;
@@ -193,6 +193,7 @@ void CheckedHost::checked(int slot, const char* name, Call call, Expect expect) 
 
 CheckedHost::CheckedHost() {
     zorsim::reset();
+    g_leftClock = g_rightClock = Clock{};
     m_other = zorsim::createWindow();
     m_window = zorsim::createWindow(); // in the foreground
     zorsim::setWindowProcedure([this](HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -276,14 +276,16 @@ function(check_tools prefix source_dir work_dir)
   endif()
 endfunction()
 
-# The PDBs of the package's DLLs, where it has them, were copied beside a host's program with
-# the DLLs (zordll_dlls_beside); suffix is the configuration's, d for Debug.
-function(check_pdbs_beside prefix program_dir suffix)
+# The debug information of the package's DLLs, their PDBs or debug files where it has them,
+# was copied beside a host's program with the DLLs (zordll_dlls_beside); suffix is the
+# configuration's, d for Debug.
+function(check_debug_beside prefix program_dir suffix)
   foreach(name ZORDll TalUtil)
-    set(pdb ${name}${suffix}.pdb)
-    if(EXISTS ${prefix}/bin/${pdb} AND NOT EXISTS ${program_dir}/${pdb})
-      message(FATAL_ERROR "zordll_dlls_beside left ${pdb} out of ${program_dir}")
-    endif()
+    foreach(debug ${name}${suffix}.pdb ${name}${suffix}.dll.debug)
+      if(EXISTS ${prefix}/bin/${debug} AND NOT EXISTS ${program_dir}/${debug})
+        message(FATAL_ERROR "zordll_dlls_beside left ${debug} out of ${program_dir}")
+      endif()
+    endforeach()
   endforeach()
 endfunction()
 
@@ -317,7 +319,7 @@ function(check_other_platform_refused prefix consumer_source build_dir expected_
   string(CONCAT sentence "this ZORDll is built for (Windows hosts \\(DirectInput 8\\)|the "
          "simulated platform \\(hosts' tests on Linux\\)), but the host is built for [A-Za-z]+: "
          "use the ZORDll-[0-9.]+-${expected_archive} archive, or build the (linux|win(32|64)) "
-         "preset")
+         "preset of the source archive, ZORDll-[0-9.]+-src\\.tar\\.gz")
   if(NOT reason MATCHES "^${sentence}" OR reason MATCHES ";")
     message(FATAL_ERROR "a host of the other platform was not refused as it should be:\n"
                         "${errors}")
@@ -325,13 +327,17 @@ function(check_other_platform_refused prefix consumer_source build_dir expected_
 endfunction()
 
 # A host of the package's platform and the other bitness does not get it: find_package says
-# it considered the package and names its bitness.
-function(check_other_bitness_refused prefix consumer_source toolchain build_dir)
+# it considered the package, names its bitness and the archive of the host's own, of the same
+# kind, which the archive's name gives (expected_archive: mingw-win32.zip, for instance).
+function(check_other_bitness_refused prefix consumer_source toolchain build_dir expected_archive)
   configure_refused(errors reason "the other bitness" ${prefix} ${consumer_source} ${build_dir}
                     --toolchain ${toolchain})
+  string(REPLACE "." "\\." expected_archive "${expected_archive}")
   string(CONCAT considered "considered but not accepted: [^ ]*ZORDllConfig\\.cmake, "
-         "version: [0-9.]+ \\((32|64)bit\\)")
-  if(NOT errors MATCHES "${considered}")
+         "version: [0-9.]+, for (32|64)-bit hosts: a (32|64)-bit host takes the "
+         "ZORDll-[0-9.]+-${expected_archive} archive, or builds the (msvc-)?win(32|64) preset "
+         "of the source archive, ZORDll-[0-9.]+-src\\.tar\\.gz")
+  if(NOT errors MATCHES "${considered}" OR CMAKE_MATCH_1 STREQUAL CMAKE_MATCH_2)
     message(FATAL_ERROR "a host of the other bitness was not refused as it should be:\n"
                         "${errors}")
   endif()
@@ -344,7 +350,7 @@ function(check_other_abi_refused prefix consumer_source toolchain build_dir)
   string(CONCAT sentence "this ZORDll is built for hosts of the [A-Za-z]+ C\\+\\+ ABI "
          "\\([^)]*\\), but the host's compiler \\([A-Za-z]+\\) uses the [A-Za-z]+ C\\+\\+ ABI "
          "\\([^)]*\\): use the ZORDll-[0-9.]+-(mingw|msvc)-win(32|64)\\.zip archive, or build the "
-         "(msvc-)?win(32|64) preset")
+         "(msvc-)?win(32|64) preset of the source archive, ZORDll-[0-9.]+-src\\.tar\\.gz")
   if(NOT reason MATCHES "^${sentence}" OR reason MATCHES ";")
     message(FATAL_ERROR "a host of the other C++ ABI was not refused as it should be:\n${errors}")
   endif()

@@ -2,10 +2,14 @@
 # ARCHIVE, a release archive unpacked into an empty WORK_DIR. Its files are there (headers,
 # libraries, CMake package, pkg-config files, tools, licence, changelog, documents, examples
 # and reference) and name no path of the machine that built it; every local link of its
-# documents leads to a file of the package (check_links.py); a consumer project built with
-# find_package through CMAKE_PREFIX_PATH, and hosts built with pkg-config alone, run; so do
-# its tools; a host asking for another major version, compiled for the other C++ ABI or built
-# for the other platform, is refused. Nothing but the package is on the search paths.
+# documents leads to a file of the package (check_links.py), and every path of the source tree
+# they cite is in it or said to be in the source archive (check_cited_paths.py); a consumer
+# project built with find_package through CMAKE_PREFIX_PATH, and hosts built with pkg-config
+# alone, run; so do its tools; a host asking for another major version, compiled for the
+# other C++ ABI or built for the other platform, is refused. The mingw-w64 DLLs and programs
+# are stripped, each with its debug file beside it (check_debug_links.py), which names the
+# module's source lines of a backtrace under Wine (crash_backtrace.py). Nothing but the
+# package is on the search paths.
 #
 # For Windows builds TOOLCHAIN_FILE is the toolchain file the module was built with, and
 # programs run under Wine through RUN_WINE (python, script, arguments, separated by "|").
@@ -75,6 +79,14 @@ if(ARCHIVE)
 endif()
 find_program(python NAMES python3 REQUIRED)
 run(${python} ${CMAKE_CURRENT_LIST_DIR}/check_links.py ${prefix})
+# Each path of the source tree its documents cite is in the package, or said to be in the
+# source archive.
+run(${python} ${CMAKE_CURRENT_LIST_DIR}/check_cited_paths.py ${prefix} ${source_dir})
+# The mingw-w64 DLLs and programs stripped, each linking to its debug file beside it.
+package_kind(${prefix} kind)
+if(kind STREQUAL mingw)
+  run(${python} ${CMAKE_CURRENT_LIST_DIR}/check_debug_links.py ${prefix}/bin)
+endif()
 
 set(configure_args -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_BUILD_TYPE=Release
     -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_FIND_USE_SYSTEM_PACKAGE_REGISTRY=OFF)
@@ -91,7 +103,7 @@ if(NOT found STREQUAL "ZORDll_DIR:PATH=${prefix}/lib/cmake/ZORDll")
 endif()
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
 if(TOOLCHAIN_FILE)
-  check_pdbs_beside(${prefix} ${WORK_DIR}/build "")
+  check_debug_beside(${prefix} ${WORK_DIR}/build "")
   run_program(${WORK_DIR}/build/consumer.exe)
 else()
   run_program(${WORK_DIR}/build/consumer)
@@ -114,7 +126,7 @@ if(TOOLCHAIN_FILE)
   if(NOT result EQUAL 0 OR out MATCHES "[Ww]arning")
     message(FATAL_ERROR "the Debug consumer's build (${result}) failed or warned:\n${out}")
   endif()
-  check_pdbs_beside(${prefix} ${WORK_DIR}/build-debug d)
+  check_debug_beside(${prefix} ${WORK_DIR}/build-debug d)
   run_program(${WORK_DIR}/build-debug/consumer.exe)
   if(SYMBOLIZE)
     string(REPLACE "|" ";" symbolize "${SYMBOLIZE}")
@@ -135,11 +147,20 @@ if(NOT CONSUMER_DIR)
   set(compile ${CXX_COMPILER} -std=c++17 -Wall -Wextra -Wnon-virtual-dtor -Werror
               -DZORDLL_PACKAGE_VERSION="${header_version}")
   if(TOOLCHAIN_FILE)
-    file(COPY ${prefix}/bin/ DESTINATION ${pc_dir} FILES_MATCHING PATTERN "*.dll")
+    file(COPY ${prefix}/bin/ DESTINATION ${pc_dir} FILES_MATCHING PATTERN "*.dll"
+         PATTERN "*.dll.debug")
     set(static_runtime -static-libgcc -static-libstdc++)
     run(${compile} ${consumer_source}/WinConsumer.cpp ${pc_zordll} ${static_runtime}
         -o ${pc_dir}/consumer.exe)
     run_program(${pc_dir}/consumer.exe)
+    # A backtrace through the module under Wine, its frames in the DLL named by GDB from the
+    # debug file.
+    find_program(gdb NAMES gdb REQUIRED)
+    run(${compile} ${consumer_source}/CrashingHost.cpp ${pc_zordll} ${static_runtime}
+        -o ${pc_dir}/crashing-host.exe)
+    run(${python} ${consumer_source}/crash_backtrace.py --gdb ${gdb} --runner ${RUN_WINE}
+        --dll ${pc_dir}/ZORDll.dll --function DealMouse --source DealMouse.cpp
+        ${pc_dir}/crashing-host.exe)
     # The recorder's library first, the module's after it, as pkg-config orders them.
     run(${compile} ${consumer_source}/WinRecording.cpp ${pc_zordll_recorder} ${static_runtime}
         -o ${pc_dir}/recording.exe)
@@ -195,8 +216,12 @@ if(TOOLCHAIN_FILE)
   else()
     string(REPLACE "i686" "x86_64" other_bits_toolchain ${TOOLCHAIN_FILE})
   endif()
+  set(other_bits 32)
+  if(other_bits_toolchain MATCHES "x86_64")
+    set(other_bits 64)
+  endif()
   check_other_bitness_refused(${prefix} ${consumer_source} ${other_bits_toolchain}
-                              ${WORK_DIR}/build5)
+                              ${WORK_DIR}/build5 ${kind}-win${other_bits}.zip)
 endif()
 
 # Every command the archive's documents give a user runs as written, in an empty folder

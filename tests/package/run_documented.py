@@ -9,9 +9,10 @@ FOLDER is the unpacked archive's folder, ZORDll-VERSION-KIND. Every Markdown fil
 read. A fenced block whose language is sh, bash or shell must say who runs it:
 
   ```sh archive=KINDS   run here, in an archive of one of KINDS, a comma-separated list of
-                        linux, mingw-win32, mingw-win64, msvc-win32, msvc-win64 and the groups
-                        mingw, msvc, windows and all
-  ```sh checkout        a command for the source tree, not for an archive: not run here
+                        linux, mingw-win32, mingw-win64, msvc-win32, msvc-win64, src (the
+                        source archive) and the groups mingw, msvc, windows and all (the five
+                        binary archives)
+  ```sh checkout        a command for a checkout of the source tree: not run here
 
 A block "```output" right after a run block holds the last lines its standard output must end
 with. With --wine, the command `wine` runs a Windows program through that runner (python,
@@ -31,10 +32,11 @@ import sys
 
 FENCE = re.compile(r"^(```|~~~)\s*(.*?)\s*$")
 SHELLS = {"sh", "bash", "shell"}
-KINDS = {"linux", "mingw-win32", "mingw-win64", "msvc-win32", "msvc-win64"}
+BINARY = {"linux", "mingw-win32", "mingw-win64", "msvc-win32", "msvc-win64"}
+KINDS = BINARY | {"src"}
 GROUPS = {"mingw": {"mingw-win32", "mingw-win64"}, "msvc": {"msvc-win32", "msvc-win64"},
-          "windows": KINDS - {"linux"}, "all": KINDS}
-NAME = re.compile(r"^ZORDll-\d+\.\d+\.\d+-(linux|mingw-win32|mingw-win64|msvc-win32|msvc-win64)")
+          "windows": BINARY - {"linux"}, "all": BINARY}
+NAME = re.compile(r"^ZORDll-\d+\.\d+\.\d+-(linux|mingw-win32|mingw-win64|msvc-win32|msvc-win64|src)")
 # What would point the commands at something other than the archive.
 SCRUBBED = ("CMAKE_PREFIX_PATH", "CMAKE_TOOLCHAIN_FILE", "ZORDll_DIR", "PKG_CONFIG_PATH",
             "PKG_CONFIG_LIBDIR", "PKG_CONFIG_SYSROOT_DIR", "LD_LIBRARY_PATH", "WINEPATH",

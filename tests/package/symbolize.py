@@ -4,7 +4,7 @@ the exported ZORInputDevice::DealMouse from each DLL's export table, a few bytes
 llvm-symbolizer turn it into a function, a file and a line, and checks them against the
 source. An MSVC-ABI DLL's debug information is its PDB, which the DLL names without a folder:
 the symbolizer runs in a folder of its own, so it can only read the one installed beside the
-DLL. A mingw-w64 DLL holds its own (DWARF).
+DLL. A mingw-w64 DLL's is the debug file beside it that its debug link names (DWARF).
 
   symbolize.py --readobj llvm-readobj --symbolizer llvm-symbolizer --source DealMouse.cpp
                --work DIR DLL...

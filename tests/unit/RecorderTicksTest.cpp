@@ -5,8 +5,6 @@
 // replay reads them, and that the replay gives the live events.
 #include "ReplayHost.h"
 
-#include <ZORDll/sim/ZORSimModule.h>
-
 #include <string>
 #include <vector>
 
@@ -36,7 +34,6 @@ constexpr BYTE L = VK_LBUTTON, R = VK_RBUTTON;
 void freshDesktop() {
     zorsim::reset();
     zorsim::setDoubleClickTime(kDoubleClick);
-    zorsim::resetReleaseClocks();
 }
 
 // What a sink of the recorded host's own kind receives when the session is replayed, its

@@ -56,13 +56,9 @@ protected:
         zorsim::setTickCount(startTick());
     }
 
-    // The module's release clocks outlive a test; each test starts a million ticks after the
-    // previous one, far from any release an earlier test left in them.
-    static DWORD startTick() {
-        static DWORD next = 100000000;
-        next += 1000000;
-        return next;
-    }
+    // Every test starts at the same tick, far from 0; reset() has left no release in the
+    // module's clocks.
+    static DWORD startTick() { return 100000000; }
 
     // Every interface a test's devices took is released, and none twice.
     void TearDown() override {

@@ -2,9 +2,15 @@
 /// \brief Win32-shaped types and services of the simulated platform.
 ///
 /// Declares, in the shape the module and its hosts use them on Windows, the handful of
-/// types and user/kernel services the module needs. The services are implemented by the
-/// ZORSim library and answer from the simulated desktop (see ZORSim.h). The Windows names
-/// mean what Windows' documentation says of them; the reference lists this header's own.
+/// types and user/kernel services the module needs, and what a host's window procedure needs
+/// to be compiled into its tests on the simulation: `LRESULT`, `CALLBACK` and `WNDPROC`, the
+/// mouse, focus and destruction messages with the `MK_` flags, and the macros that take a
+/// message's parameters apart and put them together (`LOWORD`, `MAKELPARAM`, and
+/// `GET_X_LPARAM` and the other `GET_` macros of `<windowsx.h>`, which the simulation has
+/// here). The services are implemented by the ZORSim library and answer from the simulated
+/// desktop (see ZORSim.h); a window procedure is called by zorsim::sendMessage. The Windows
+/// names mean what Windows' documentation says of them; the reference lists this header's
+/// own.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +19,7 @@
 #define ZORSIM_API __attribute__((visibility("default")))
 /// \cond WINDOWS_SHAPED
 #define WINAPI
+#define CALLBACK
 
 typedef int BOOL;
 typedef unsigned char BYTE;
@@ -25,6 +32,9 @@ typedef void* LPVOID;
 typedef LONG HRESULT;
 typedef std::uintptr_t WPARAM;
 typedef std::intptr_t LPARAM;
+typedef std::intptr_t LONG_PTR;
+typedef std::uintptr_t DWORD_PTR;
+typedef LONG_PTR LRESULT;
 
 #define TRUE 1
 #define FALSE 0
@@ -33,6 +43,7 @@ struct HWND__;
 struct HINSTANCE__;
 typedef HWND__* HWND;
 typedef HINSTANCE__* HINSTANCE;
+typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 
 struct POINT {
     LONG x;
@@ -95,11 +106,14 @@ constexpr HRESULT ZorHResult(std::uint32_t bits) {
 #define VK_CONTROL 0x11
 #define VK_MENU 0x12
 
-// Window messages a host forwards to the keyboard manager, and the X button flags that
-// WM_XBUTTON* messages carry in the high word of wParam.
+// Window messages a host forwards to the keyboard manager, with those a window procedure
+// commonly handles beside them, and the X button flags that WM_XBUTTON* messages carry in the
+// high word of wParam.
+#define WM_DESTROY 0x0002
 #define WM_KILLFOCUS 0x0008
 #define WM_ACTIVATEAPP 0x001C
 #define WM_NCDESTROY 0x0082
+#define WM_MOUSEMOVE 0x0200
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
 #define WM_LBUTTONDBLCLK 0x0203
@@ -109,6 +123,7 @@ constexpr HRESULT ZorHResult(std::uint32_t bits) {
 #define WM_MBUTTONDOWN 0x0207
 #define WM_MBUTTONUP 0x0208
 #define WM_MBUTTONDBLCLK 0x0209
+#define WM_MOUSEWHEEL 0x020A
 #define WM_XBUTTONDOWN 0x020B
 #define WM_XBUTTONUP 0x020C
 #define WM_XBUTTONDBLCLK 0x020D
@@ -116,6 +131,28 @@ constexpr HRESULT ZorHResult(std::uint32_t bits) {
 #define WM_CAPTURECHANGED 0x0215
 #define XBUTTON1 0x0001
 #define XBUTTON2 0x0002
+#define WHEEL_DELTA 120
+
+// The buttons and keys down, as the mouse messages carry them in the low word of wParam.
+#define MK_LBUTTON 0x0001
+#define MK_RBUTTON 0x0002
+#define MK_SHIFT 0x0004
+#define MK_CONTROL 0x0008
+#define MK_MBUTTON 0x0010
+#define MK_XBUTTON1 0x0020
+#define MK_XBUTTON2 0x0040
+
+// A message's parameters, taken apart and put together as <windows.h> and <windowsx.h> do.
+#define LOWORD(l) ((WORD)(((DWORD_PTR)(l)) & 0xFFFF))
+#define HIWORD(l) ((WORD)((((DWORD_PTR)(l)) >> 16) & 0xFFFF))
+#define MAKELONG(a, b) ((LONG)(((DWORD)LOWORD(a)) | (((DWORD)LOWORD(b)) << 16)))
+#define MAKEWPARAM(l, h) ((WPARAM)(DWORD)MAKELONG(l, h))
+#define MAKELPARAM(l, h) ((LPARAM)(DWORD)MAKELONG(l, h))
+#define GET_X_LPARAM(lp) ((int)(short)LOWORD(lp))
+#define GET_Y_LPARAM(lp) ((int)(short)HIWORD(lp))
+#define GET_KEYSTATE_WPARAM(wParam) (LOWORD(wParam))
+#define GET_WHEEL_DELTA_WPARAM(wParam) ((short)HIWORD(wParam))
+#define GET_XBUTTON_WPARAM(wParam) (HIWORD(wParam))
 
 ZORSIM_API BOOL GetCursorPos(POINT* point);
 ZORSIM_API UINT GetDoubleClickTime();

@@ -4,7 +4,7 @@
 /// On systems without DirectInput the module runs against ZORSim, a scriptable simulation of
 /// the few Windows and DirectInput 8 services it calls. Hosts and tests drive it from here:
 ///
-///     zorsim::reset();                        // fresh desktop, no devices, empty log
+///     zorsim::reset();                        // fresh desktop and module state, empty log
 ///     HWND wnd = zorsim::createWindow();      // a top-level window, now in the foreground
 ///     zorsim::setCursorPos(120, 80);          // what GetCursorPos answers
 ///     zorsim::setVirtualKey(VK_LBUTTON, 0x80);// what GetKeyboardState answers
@@ -123,9 +123,19 @@ inline bool operator!=(const Call& a, const Call& b) {
 
 /// \brief Forgets every window, device, fault and logged call and restores the default
 /// desktop: no window, cursor at (0, 0), tick count 0, double-click time 500 ms, every key,
-/// button and axis at rest.
+/// button and axis at rest, no window procedure.
 ///
-/// The interfaces handed out are freed: release devices before calling it.
+/// It also puts back what the module and its keyboard manager keep for the whole process, as
+/// a fresh process has it, so that a host's test cases run in one process pass in any order
+/// with reset() alone between them: each button's release clock is not yet started (the next
+/// release is a single click, as the first one in a process is;
+/// zorsim::resetReleaseClocks), the mouse record that every device's GetMousePos reads is
+/// zero, and no keyboard manager is in the message-fed mode (the transitions waiting are
+/// dropped, no observer is told, and the next window message starts the mode afresh).
+///
+/// It keeps the host's own objects as they are: devices, keyboard managers and their key
+/// arrays, sinks. The interfaces handed out are freed: release devices before calling it.
+/// ZORInputDevice::GetDevice names the newest device until the host destroys it.
 ZORSIM_API void reset();
 
 /// \brief The instance handle a simulated host passes to DirectInput8Create.

@@ -14,7 +14,8 @@ namespace zorsim {
 ///
 /// The next release of each button then only starts its clock, so it is a single click
 /// whatever the tick count and the double-click time, as the first release in a fresh
-/// process is. zorreplay::Session::open calls it for every session it opens.
+/// process is. zorsim::reset() does the same, with the rest of the module's state, so
+/// zorreplay::Session::open, which resets the simulation, starts every session so.
 ZORDLL_API void resetReleaseClocks();
 
 } // namespace zorsim

@@ -1,8 +1,28 @@
 #include "SimState.h"
 
+#include "ResetHooks.h"
+
 #include <utility>
 
 namespace zorsim::detail {
+
+namespace {
+
+// Constant-initialised, as the libraries register their hooks while they are loaded.
+ResetHook g_resetHooks[4];
+
+} // namespace
+
+void onReset(ResetHook hook) {
+    for (ResetHook& slot : g_resetHooks) {
+        if (slot == hook)
+            return;
+        if (!slot) {
+            slot = hook;
+            return;
+        }
+    }
+}
 
 State& state() {
     static State instance;
@@ -95,6 +115,9 @@ void reset() {
     s.faults.clear();
     s.logged = 0;
     s.auditFaults = 0;
+    for (detail::ResetHook hook : detail::g_resetHooks)
+        if (hook)
+            hook();
 }
 
 HINSTANCE instance() {

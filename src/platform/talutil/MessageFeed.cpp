@@ -238,6 +238,21 @@ Feed* claimFeed(const void* manager) {
     return nullptr;
 }
 
+namespace {
+
+// Clears what a place holds but its owner and the capture.
+void clearFeed(Feed& feed) {
+    feed.buttons = 0;
+    feed.transitions.clear();
+    feed.window = nullptr;
+    feed.extraButtons = false;
+    feed.dropped = 0;
+    feed.observer = nullptr;
+    feed.observerContext = nullptr;
+}
+
+} // namespace
+
 void endFeed(Feed& feed, bool tellObserver) {
     if (tellObserver && feed.observer && feed.window)
         feed.observer(feed.observerContext, nullptr);
@@ -247,14 +262,18 @@ void endFeed(Feed& feed, bool tellObserver) {
     // it sends then finds the feed with no button down, and does not start the mode again.
     feed.buttons = 0;
     releaseCapture(feed);
-    feed.transitions.clear();
-    feed.window = nullptr;
-    feed.extraButtons = false;
-    feed.dropped = 0;
-    feed.observer = nullptr;
-    feed.observerContext = nullptr;
+    clearFeed(feed);
     feed.owner.store(nullptr, std::memory_order_release);
     g_claimed.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void forgetFeeds() {
+    for (Feed& feed : g_feeds) {
+        feed.captured = nullptr;
+        clearFeed(feed);
+        feed.owner.store(nullptr, std::memory_order_release);
+    }
+    g_claimed.store(0, std::memory_order_relaxed);
 }
 
 void feedMessage(Feed& feed, UINT msg, WPARAM wParam, LPARAM lParam) {

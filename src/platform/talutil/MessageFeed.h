@@ -67,6 +67,9 @@ Feed* claimFeed(const void* manager);
 // Gives up the capture the feed took and frees its place, telling the observer and the
 // manager's follower, when asked to, that the mode ended.
 void endFeed(Feed& feed, bool tellObserver);
+// Frees every place, with no platform call and no word to the observers: the table as a
+// fresh process has it (zorsim::reset() on the simulation).
+void forgetFeeds();
 
 // Gives back the capture the feed took, once every button it holds the capture for is up.
 void settleCapture(Feed& feed);
