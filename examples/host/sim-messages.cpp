@@ -6,8 +6,9 @@
 //   click at (140, 80) with shift
 //   click at (160, 80)
 // and the program fails unless the procedure passed every other message on to the platform
-// (the six sent, and the WM_CAPTURECHANGED that ends each click: the keyboard manager holds
-// the mouse capture while a button is down) and ended the frame loop at WM_DESTROY.
+// (the six sent, and the WM_CAPTURECHANGED of the frame: the keyboard manager holds the mouse
+// capture while a button is down and gives it back at the frame after every button is up) and
+// ended the frame loop at WM_DESTROY.
 #include "example-host.h"
 
 #include <ZORDll/sim/ZORSim.h>
@@ -60,8 +61,8 @@ int main() {
     everyFrame();
 
     send(window, WM_DESTROY, 0, 0, 0, 1900);
-    if (passedOn != 8 || !destroyed) {
-        fprintf(stderr, "zor_example_host_messages: %d messages passed on (8 expected), %s\n",
+    if (passedOn != 7 || !destroyed) {
+        fprintf(stderr, "zor_example_host_messages: %d messages passed on (7 expected), %s\n",
                 passedOn, destroyed ? "destroyed" : "not destroyed");
         return 1;
     }
