@@ -70,6 +70,8 @@ enum ZORDllResultCode {
     ZORDLL_OK = 0,           ///< Success.
     ZORDLL_MORE_EVENTS = 1,  ///< Success: the array is full and more events wait for it.
     ZORDLL_NONE_WAITING = 2, ///< Success: no transition waits; nothing was written.
+    /// Success: the replayed session has no poll left; nothing was done (ZORDll/sim/zordll_sim.h).
+    ZORDLL_END_OF_SESSION = 3,
     /// A null handle or pointer, or a value outside its range (a device that is not
     /// ::ZORDLL_DEVICE_KEYBOARD or ::ZORDLL_DEVICE_MOUSE, a flag this version does not know).
     ZORDLL_ERROR_ARGUMENT = -1,
@@ -101,6 +103,12 @@ enum ZORDllResultCode {
     /// system's error number.
     ZORDLL_ERROR_FILE = -11,
     ZORDLL_ERROR_DIRECTINPUT = -12, ///< DirectInput failed in another way.
+    /// A session file could not be read, or is not well formed; zordll_replay_problem says why
+    /// (ZORDll/sim/zordll_sim.h).
+    ZORDLL_ERROR_SESSION = -13,
+    /// The simulation cannot be reset while a handle holds devices: release or destroy it first
+    /// (ZORDll/sim/zordll_sim.h).
+    ZORDLL_ERROR_DEVICES_OPEN = -14,
 };
 
 /// \brief Event codes, the ZORDllEvent::code of each event: the values of ::ZORInputMessage,

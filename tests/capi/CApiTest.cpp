@@ -140,13 +140,13 @@ TEST_F(CApiNullTest, EveryFunctionRefusesANullResultPointer) {
 
 TEST(CApiResultTest, EveryResultHasAMessageOfItsOwn) {
     std::set<std::string> seen;
-    for (int32_t result = ZORDLL_ERROR_DIRECTINPUT; result <= ZORDLL_NONE_WAITING; ++result) {
+    for (int32_t result = ZORDLL_ERROR_DEVICES_OPEN; result <= ZORDLL_END_OF_SESSION; ++result) {
         const std::string message = zordll_result_message(result);
         EXPECT_NE(message, "unknown result") << result;
         EXPECT_TRUE(seen.insert(message).second) << "the message of " << result << " again";
     }
     for (int32_t other :
-         {ZORDLL_NONE_WAITING + 1, ZORDLL_ERROR_DIRECTINPUT - 1, INT32_MIN, INT32_MAX})
+         {ZORDLL_END_OF_SESSION + 1, ZORDLL_ERROR_DEVICES_OPEN - 1, INT32_MIN, INT32_MAX})
         EXPECT_STREQ(zordll_result_message(other), "unknown result");
 }
 
