@@ -80,7 +80,8 @@ function(check_package_files prefix with_reference)
       share/doc/ZORDll/examples/tour.session share/doc/ZORDll/examples/tour.expected
       share/doc/ZORDll/examples/host/CMakeLists.txt share/doc/ZORDll/examples/host/minimal-host.cpp
       share/doc/ZORDll/examples/hosttest/CMakeLists.txt share/doc/ZORDll/examples/c/CMakeLists.txt
-      share/doc/ZORDll/examples/c/minimal-host.c)
+      share/doc/ZORDll/examples/c/minimal-host.c share/ZORDll/python/zordll/__init__.py
+      share/ZORDll/python/zordll/_library.py share/ZORDll/python/zordll/sim.py)
   if(with_reference)
     list(APPEND needed share/doc/ZORDll/api/index.html share/doc/ZORDll/api/md_host_guide.html)
   endif()

@@ -160,6 +160,9 @@ check_tools(${prefix} ${source_dir} ${WORK_DIR})
 # (CHost.cmake).
 if(ARCHIVE)
   check_c_host(${prefix} ${WORK_DIR})
+  if(NOT TOOLCHAIN_FILE)
+    check_python_binding(${prefix} ${WORK_DIR})
+  endif()
 endif()
 
 # A host asking for another major version must not get this one.
