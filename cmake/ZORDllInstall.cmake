@@ -56,8 +56,8 @@ install(FILES ${zordll_examples_dir}/tour.session ${zordll_examples_dir}/tour.ex
               ${zordll_examples_dir}/tour.expected.jsonl
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(DIRECTORY ${zordll_examples_dir}/host ${zordll_examples_dir}/hosttest
-                  ${zordll_examples_dir}/c
-        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+                  ${zordll_examples_dir}/c ${zordll_examples_dir}/python
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples PATTERN __pycache__ EXCLUDE)
 install(FILES ${ZORDLL_MINIMAL_HOST} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/host)
 install(FILES ${ZORDLL_MINIMAL_C_HOST} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/c)
 

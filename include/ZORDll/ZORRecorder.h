@@ -86,7 +86,9 @@ public:
     /// before or after Open), the recorder also writes each transition as the window receives
     /// it (CKBManager::ObserveTransitions), with its position and time, so that the replay
     /// delivers the same transitions where and when they happened.
-    /// \param path the session file to write.
+    /// \param path the session file to write, its name in UTF-8, on Windows too, where it is
+    /// opened by its wide-character name (at most 1,023 UTF-16 units: longer is ENAMETOOLONG,
+    /// a name that is not UTF-8 EINVAL).
     /// \param device the device whose polls are recorded; it must outlive the recording.
     /// \param keys the keyboard manager the device was given; may be null, as for the device;
     /// it must outlive the recording.
