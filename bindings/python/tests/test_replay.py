@@ -6,7 +6,7 @@ import os
 import pytest
 
 from zordll import EventCode, Input, Modifier, sim
-from conftest import EXAMPLES
+from conftest import EXAMPLES, SOURCE
 
 # The modifiers as zorreplay names them, keys first.
 NAMES = [(Modifier.SHIFT, "shift"), (Modifier.CONTROL, "ctrl"), (Modifier.ALT, "alt"),
@@ -63,3 +63,17 @@ def test_a_session_that_is_not_well_formed_says_why(desktop, tmp_path):
 
 def test_scan_codes_have_their_names():
     assert [sim.key_name(code) for code in (0x39, 0x2A, 0x00)] == ["space", "lshift", None]
+
+
+def test_the_readmes_example_replays_the_tour(desktop, capsys, monkeypatch):
+    readme = os.path.join(SOURCE, "README.md")
+    if not os.path.exists(readme):
+        pytest.skip("not in a source tree: the README's example is the repository's")
+    with open(readme, encoding="utf-8") as text:
+        example = text.read().split("```python\n", 1)[1].split("```", 1)[0]
+    monkeypatch.chdir(SOURCE)
+    exec(compile(example, readme, "exec"), {})
+    sim.set_window_procedure(None)
+    printed = capsys.readouterr().out.splitlines()
+    assert len(printed) == 44, "a line a poll"
+    assert any("('LBUTTONDOWN', 620, 360)" in line for line in printed)
