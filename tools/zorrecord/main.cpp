@@ -183,14 +183,14 @@ bool startInput(ZORInputDevice& input, ZORRecorder& recorder, CKBManager& keys, 
     return input.Init(&init) == 0;
 }
 
-// Under Wine, the Linux path of a file, from Wine's own kernel32 export; null elsewhere, or
-// when the path has none. The caller frees it with HeapFree.
+// Under Wine, the Linux path of a file named in UTF-8, from Wine's own kernel32 export; null
+// elsewhere, or when the path has none. The caller frees it with HeapFree.
 char* wineUnixPath(const char* path) {
     typedef char*(WINAPI * UnixFileName)(const WCHAR*);
     const UnixFileName unixFileName = reinterpret_cast<UnixFileName>(reinterpret_cast<void*>(
         ::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
     WCHAR wide[MAX_PATH];
-    if (!unixFileName || !::MultiByteToWideChar(CP_ACP, 0, path, -1, wide, MAX_PATH))
+    if (!unixFileName || !::MultiByteToWideChar(CP_UTF8, 0, path, -1, wide, MAX_PATH))
         return nullptr;
     return unixFileName(wide);
 }
