@@ -1,6 +1,6 @@
 # The package test's C host (see run.cmake): the package's example C host,
 # share/doc/ZORDll/examples/c, built against the package and run. On Linux with CMake, on the
-# simulation. For a Windows package with both C compilers of its bitness, whichever C++ ABI
+# simulation, also replaying the tour, and it must be C alone; the Python binding too. For a Windows package with both C compilers of its bitness, whichever C++ ABI
 # the package serves: mingw-w64 gcc through CMake and the mingw-w64 toolchain file (a C host's
 # project is not refused by either package), and clang-cl (/TC) by hand against the import
 # library; each program runs under Wine with the package's DLLs beside it.
