@@ -81,10 +81,15 @@ install(FILES ${zordll_examples_dir}/tour.session ${zordll_examples_dir}/tour.ex
               ${zordll_examples_dir}/tour.expected.jsonl
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(DIRECTORY ${zordll_examples_dir}/host ${zordll_examples_dir}/hosttest
-                  ${zordll_examples_dir}/c
-        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+                  ${zordll_examples_dir}/c ${zordll_examples_dir}/python
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples PATTERN __pycache__ EXCLUDE)
 install(FILES ${ZORDLL_MINIMAL_HOST} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/host)
 install(FILES ${ZORDLL_MINIMAL_C_HOST} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/c)
+
+# The Python binding, for the Linux library and the Windows DLLs alike: a package of Python
+# sources that finds the library of the tree it lies in.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/bindings/python/zordll
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/ZORDll/python PATTERN __pycache__ EXCLUDE)
 
 # A mingw-w64 host cross-built from Linux takes the module's own toolchain file, which makes
 # every prefix named in CMAKE_PREFIX_PATH a search root; installed as it is, with the files

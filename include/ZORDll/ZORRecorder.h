@@ -90,7 +90,9 @@ public:
     /// Record, and also those that waited at Open. It writes the end of each mode, and each
     /// change of the extra-buttons setting. Following the manager takes none of TalUtil's
     /// places of the message-fed mode.
-    /// \param path the session file to write.
+    /// \param path the session file to write, its name in UTF-8, on Windows too, where it is
+    /// opened by its wide-character name (at most 1,023 UTF-16 units: longer is ENAMETOOLONG,
+    /// a name that is not UTF-8 EINVAL).
     /// \param device the device whose polls are recorded; it must outlive the recording.
     /// \param keys the keyboard manager the device was given; may be null, as for the device;
     /// it must outlive the recording.

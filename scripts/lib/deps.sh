@@ -33,6 +33,8 @@ require_linux_tools() {
     command -v pkg-config >/dev/null || missing+=(pkg-config)
     command -v doxygen >/dev/null || missing+=(doxygen)
     command -v python3 >/dev/null || missing+=(python3)
+    # The Python binding's tests.
+    command -v pytest-3 >/dev/null || missing+=(python3-pytest)
     [ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
     # The installed GoogleTest, which the Linux archive's example host test finds.
     [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)

@@ -10,17 +10,18 @@
 
 namespace zordll {
 
-// The most events one DealMouse call sends. It delivers at most twice the manager's bound of
-// transitions (those waiting and those a message pump adds meanwhile), each after a motion step
-// (a drag pair, or a move) and as a step of its own (a drag pair, the horizontal wheel, two
-// releases with their double clicks, the middle button, X1 and X2); then the call's own step (a
-// drag pair, the wheel, two releases with their double clicks, the middle button; the move is
-// sent only without a drag or a wheel).
+// The most events one DealMouse call of a handle sends. Its sink is the queue, which runs no
+// host code, so no message is pumped while it delivers: it delivers at most the manager's bound
+// of transitions, those waiting when it begins, each after a motion step (a drag pair, or a
+// move) and as a step of its own (a drag pair, the horizontal wheel, two releases with their
+// double clicks, the middle button, X1 and X2); then the call's own step (a drag pair, the
+// wheel, two releases with their double clicks, the middle button; the move is sent only
+// without a drag or a wheel). 24,584 events of 12 bytes, 295,008 bytes.
 constexpr unsigned kMotionStepEvents = 2;
 constexpr unsigned kTransitionStepEvents = 2 + 1 + 4 + 1 + 2;
 constexpr unsigned kOwnStepEvents = 2 + 1 + 4 + 1;
 constexpr unsigned kPollEvents =
-    2 * CKB_TRANSITION_CAPACITY * (kMotionStepEvents + kTransitionStepEvents) + kOwnStepEvents;
+    CKB_TRANSITION_CAPACITY * (kMotionStepEvents + kTransitionStepEvents) + kOwnStepEvents;
 
 // One event as the sink received it.
 struct StoredEvent {

@@ -12,8 +12,8 @@ int32_t checkArray(const ZORDllEvent* events, uint32_t eventSize, uint32_t capac
     return eventSize < sizeof(ZORDllEvent) ? ZORDLL_ERROR_STRUCT_SIZE : ZORDLL_OK;
 }
 
-int32_t takeEvents(ZORDllInput& input, ZORDllEvent* events, uint32_t eventSize, uint32_t capacity,
-                   uint32_t& written) {
+int32_t takeEvents(zordll::Handle& input, ZORDllEvent* events, uint32_t eventSize,
+                   uint32_t capacity, uint32_t& written) {
     written = input.events.take(events, eventSize, capacity);
     return input.events.waiting() ? ZORDLL_MORE_EVENTS : ZORDLL_OK;
 }
@@ -22,31 +22,34 @@ int32_t takeEvents(ZORDllInput& input, ZORDllEvent* events, uint32_t eventSize, 
 
 int32_t ZORDLL_C_CALL zordll_input_poll(ZORDllInput* input, ZORDllEvent* events, uint32_t eventSize,
                                         uint32_t capacity, uint32_t* written) {
-    if (!given(input, written))
+    zordll::Handle* const handle = zordll::handleOf(input);
+    if (!given(handle, written))
         return ZORDLL_ERROR_ARGUMENT;
     *written = 0;
     if (const int32_t problem = checkArray(events, eventSize, capacity))
         return problem;
-    if (input->events.waiting())
+    if (handle->events.waiting())
         return ZORDLL_ERROR_EVENTS_WAITING;
-    input->device.DealMouse();
-    return takeEvents(*input, events, eventSize, capacity, *written);
+    handle->device.DealMouse();
+    return takeEvents(*handle, events, eventSize, capacity, *written);
 }
 
 int32_t ZORDLL_C_CALL zordll_input_events(ZORDllInput* input, ZORDllEvent* events,
                                           uint32_t eventSize, uint32_t capacity,
                                           uint32_t* written) {
-    if (!given(input, written))
+    zordll::Handle* const handle = zordll::handleOf(input);
+    if (!given(handle, written))
         return ZORDLL_ERROR_ARGUMENT;
     *written = 0;
     if (const int32_t problem = checkArray(events, eventSize, capacity))
         return problem;
-    return takeEvents(*input, events, eventSize, capacity, *written);
+    return takeEvents(*handle, events, eventSize, capacity, *written);
 }
 
 int32_t ZORDLL_C_CALL zordll_input_waiting_events(ZORDllInput* input, uint32_t* waiting) {
-    if (!given(input, waiting))
+    zordll::Handle* const handle = zordll::handleOf(input);
+    if (!given(handle, waiting))
         return ZORDLL_ERROR_ARGUMENT;
-    *waiting = input->events.waiting();
+    *waiting = handle->events.waiting();
     return ZORDLL_OK;
 }

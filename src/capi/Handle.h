@@ -1,6 +1,6 @@
-// What a handle of the C interface is: the C++ classes a host would own, in one block. Its
-// device reports to the recorder, which forwards every event to the queue, recording or not.
-// What every poll reads comes first, the queue's room last: a poll without events touches
+// What a handle of the C interface stands for: the C++ classes a host would own, in one block.
+// Its device reports to the recorder, which forwards every event to the queue, recording or
+// not. What every poll reads comes first, the queue's room last: a poll without events touches
 // none of it, and after the platform calls of a poll fewer pages are cold.
 #pragma once
 
@@ -11,19 +11,32 @@
 
 #include <TalUtil/KBManager.h>
 
-struct ZORDllInput {
+namespace zordll {
+
+struct Handle {
     CKBManager keys;
     ZORInputDevice device;
-    zordll::EventQueue events{room};
+    EventQueue events{room};
     ZORRecorder recorder{&events};
     // What the device holds since its last set-up, which the classes do not tell.
     bool keyboard = false;
     bool mouse = false;
     DWORD doubleClickTime = 0;
-    zordll::StoredEvent room[zordll::kPollEvents];
+    StoredEvent room[kPollEvents];
 };
 
-namespace zordll {
+// The handles a host holds are numbers, not the blocks' addresses: a place in a table of the
+// module's and the place's generation, which the handle's destruction moves on. A destroyed
+// handle then names nothing, even once its block's memory is given to a new handle
+// (Handles.cpp).
+constexpr unsigned kHandlePlaces = 1024;
+
+// The handle for a block just made; null when every place is taken.
+ZORDllInput* giveHandle(Handle* block);
+// The block a handle stands for; null for null, a destroyed handle or a value never given.
+Handle* handleOf(const ZORDllInput* input);
+// Takes back a live handle: from now on it names nothing.
+void takeBackHandle(const ZORDllInput* input);
 
 // Whether every pointer a call needs was given.
 template <class... Pointers> bool given(const Pointers*... pointers) {

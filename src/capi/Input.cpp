@@ -73,7 +73,7 @@ static_assert(sizeof(ZORDllEvent) == 20 && sizeof(ZORDllMouseState) == 20 &&
 namespace {
 
 // The C++ record the set-up stands for, reporting to the handle's recorder and queue.
-ZORInputInit record(ZORDllInput& input, const ZORDllInputInfo& info) {
+ZORInputInit record(zordll::Handle& input, const ZORDllInputInfo& info) {
     ZORInputInit init;
     init.hWnd = static_cast<HWND>(info.window);
     init.hInstance = static_cast<HINSTANCE>(info.instance);
@@ -95,7 +95,7 @@ int32_t check(const ZORDllInputInfo& info) {
     return ZORDLL_OK;
 }
 
-int32_t setUp(ZORDllInput& input, const ZORDllInputInfo& info) {
+int32_t setUp(zordll::Handle& input, const ZORDllInputInfo& info) {
     if ((info.flags & ZORDLL_INPUT_EXTRA_BUTTONS) && !input.keys.SetExtraButtons(true))
         return ZORDLL_ERROR_NO_PLACE;
     ZORInputInit init = record(input, info);
@@ -111,6 +111,15 @@ int32_t setUp(ZORDllInput& input, const ZORDllInputInfo& info) {
     return ZORDLL_OK;
 }
 
+// Gives up what a block holds and frees it. The manager's place in TalUtil is keyed by its
+// address, which the memory freed here may be given again: the mode ends first.
+void destroyBlock(zordll::Handle* block) {
+    block->recorder.Close();
+    block->device.Release();
+    block->keys.EndWindowMessageMode();
+    delete block;
+}
+
 } // namespace
 
 int32_t ZORDLL_C_CALL zordll_input_create(const ZORDllInputInfo* info, ZORDllInput** input) {
@@ -119,42 +128,48 @@ int32_t ZORDLL_C_CALL zordll_input_create(const ZORDllInputInfo* info, ZORDllInp
     *input = nullptr;
     if (const int32_t problem = check(*info))
         return problem;
-    ZORDllInput* made = new (std::nothrow) ZORDllInput;
+    zordll::Handle* const made = new (std::nothrow) zordll::Handle;
     if (!made)
         return ZORDLL_ERROR_NO_MEMORY;
-    const int32_t result = setUp(*made, *info);
+    ZORDllInput* const handle = zordll::giveHandle(made);
+    const int32_t result = handle ? setUp(*made, *info) : ZORDLL_ERROR_NO_MEMORY;
     if (result != ZORDLL_OK) {
-        zordll_input_destroy(made);
+        if (handle)
+            zordll::takeBackHandle(handle);
+        destroyBlock(made);
         return result;
     }
-    *input = made;
+    *input = handle;
     return ZORDLL_OK;
 }
 
-// The manager's place in TalUtil is keyed by its address, which the memory freed here may be
-// given again: the mode ends first.
+// The handle is taken back first: the window's messages that the tear-down sends (the capture
+// given back) find no handle.
 int32_t ZORDLL_C_CALL zordll_input_destroy(ZORDllInput* input) {
     if (!input)
         return ZORDLL_OK;
-    input->recorder.Close();
-    input->device.Release();
-    input->keys.EndWindowMessageMode();
-    delete input;
+    zordll::Handle* const block = zordll::handleOf(input);
+    if (!block)
+        return ZORDLL_ERROR_ARGUMENT;
+    zordll::takeBackHandle(input);
+    destroyBlock(block);
     return ZORDLL_OK;
 }
 
 int32_t ZORDLL_C_CALL zordll_input_init(ZORDllInput* input, const ZORDllInputInfo* info) {
-    if (!given(input, info))
+    zordll::Handle* const handle = zordll::handleOf(input);
+    if (!given(handle, info))
         return ZORDLL_ERROR_ARGUMENT;
     if (const int32_t problem = check(*info))
         return problem;
-    return setUp(*input, *info);
+    return setUp(*handle, *info);
 }
 
 int32_t ZORDLL_C_CALL zordll_input_release(ZORDllInput* input) {
-    if (!input)
+    zordll::Handle* const handle = zordll::handleOf(input);
+    if (!handle)
         return ZORDLL_ERROR_ARGUMENT;
-    input->device.Release();
-    input->keyboard = input->mouse = false;
+    handle->device.Release();
+    handle->keyboard = handle->mouse = false;
     return ZORDLL_OK;
 }

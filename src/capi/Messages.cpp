@@ -20,85 +20,96 @@ void copyTransition(const CKBTransition& from, ZORDllTransition& to) {
 } // namespace
 
 int32_t ZORDLL_C_CALL zordll_input_virtual_keys(ZORDllInput* input, uint8_t** keys) {
-    if (!given(input, keys))
+    zordll::Handle* const handle = zordll::handleOf(input);
+    if (!given(handle, keys))
         return ZORDLL_ERROR_ARGUMENT;
-    *keys = input->keys.KeyState();
+    *keys = handle->keys.KeyState();
     return ZORDLL_OK;
 }
 
 int32_t ZORDLL_C_CALL zordll_input_virtual_key_down(ZORDllInput* input, uint8_t vk, int32_t* down) {
-    if (!given(input, down))
+    zordll::Handle* const handle = zordll::handleOf(input);
+    if (!given(handle, down))
         return ZORDLL_ERROR_ARGUMENT;
-    *down = input->keys.IsDown(vk) ? 1 : 0;
+    *down = handle->keys.IsDown(vk) ? 1 : 0;
     return ZORDLL_OK;
 }
 
 int32_t ZORDLL_C_CALL zordll_input_refresh_virtual_keys(ZORDllInput* input) {
-    if (!input)
+    zordll::Handle* const handle = zordll::handleOf(input);
+    if (!handle)
         return ZORDLL_ERROR_ARGUMENT;
-    input->keys.Refresh();
+    handle->keys.Refresh();
     return ZORDLL_OK;
 }
 
 int32_t ZORDLL_C_CALL zordll_input_window_message(ZORDllInput* input, void* window,
                                                   uint32_t message, uintptr_t wParam,
                                                   intptr_t lParam) {
-    if (!input)
+    zordll::Handle* const handle = zordll::handleOf(input);
+    if (!handle)
         return ZORDLL_ERROR_ARGUMENT;
-    input->keys.OnWindowMessage(window, message, static_cast<WPARAM>(wParam),
-                                static_cast<LPARAM>(lParam));
+    handle->keys.OnWindowMessage(window, message, static_cast<WPARAM>(wParam),
+                                 static_cast<LPARAM>(lParam));
     return ZORDLL_OK;
 }
 
 int32_t ZORDLL_C_CALL zordll_input_message_mode(ZORDllInput* input, int32_t* on) {
-    if (!given(input, on))
+    zordll::Handle* const handle = zordll::handleOf(input);
+    if (!given(handle, on))
         return ZORDLL_ERROR_ARGUMENT;
-    *on = input->keys.IsWindowMessageMode() ? 1 : 0;
+    *on = handle->keys.IsWindowMessageMode() ? 1 : 0;
     return ZORDLL_OK;
 }
 
 int32_t ZORDLL_C_CALL zordll_input_end_message_mode(ZORDllInput* input) {
-    if (!input)
+    zordll::Handle* const handle = zordll::handleOf(input);
+    if (!handle)
         return ZORDLL_ERROR_ARGUMENT;
-    input->keys.EndWindowMessageMode();
+    handle->keys.EndWindowMessageMode();
     return ZORDLL_OK;
 }
 
 int32_t ZORDLL_C_CALL zordll_input_set_extra_buttons(ZORDllInput* input, int32_t report) {
-    if (!input)
+    zordll::Handle* const handle = zordll::handleOf(input);
+    if (!handle)
         return ZORDLL_ERROR_ARGUMENT;
-    return input->keys.SetExtraButtons(report != 0) ? ZORDLL_OK : ZORDLL_ERROR_NO_PLACE;
+    return handle->keys.SetExtraButtons(report != 0) ? ZORDLL_OK : ZORDLL_ERROR_NO_PLACE;
 }
 
 int32_t ZORDLL_C_CALL zordll_input_extra_buttons(ZORDllInput* input, int32_t* report) {
-    if (!given(input, report))
+    zordll::Handle* const handle = zordll::handleOf(input);
+    if (!given(handle, report))
         return ZORDLL_ERROR_ARGUMENT;
-    *report = input->keys.ExtraButtons() ? 1 : 0;
+    *report = handle->keys.ExtraButtons() ? 1 : 0;
     return ZORDLL_OK;
 }
 
 int32_t ZORDLL_C_CALL zordll_input_waiting_transitions(ZORDllInput* input, uint32_t* waiting) {
-    if (!given(input, waiting))
+    zordll::Handle* const handle = zordll::handleOf(input);
+    if (!given(handle, waiting))
         return ZORDLL_ERROR_ARGUMENT;
-    *waiting = static_cast<uint32_t>(input->keys.WaitingTransitions());
+    *waiting = static_cast<uint32_t>(handle->keys.WaitingTransitions());
     return ZORDLL_OK;
 }
 
 int32_t ZORDLL_C_CALL zordll_input_dropped_transitions(ZORDllInput* input, uint64_t* dropped) {
-    if (!given(input, dropped))
+    zordll::Handle* const handle = zordll::handleOf(input);
+    if (!given(handle, dropped))
         return ZORDLL_ERROR_ARGUMENT;
-    *dropped = input->keys.DroppedTransitions();
+    *dropped = handle->keys.DroppedTransitions();
     return ZORDLL_OK;
 }
 
 int32_t ZORDLL_C_CALL zordll_input_peek_transition(ZORDllInput* input,
                                                    ZORDllTransition* transition) {
-    if (!given(input, transition))
+    zordll::Handle* const handle = zordll::handleOf(input);
+    if (!given(handle, transition))
         return ZORDLL_ERROR_ARGUMENT;
     if (!sizeKnown(*transition))
         return ZORDLL_ERROR_STRUCT_SIZE;
     CKBTransition waiting;
-    if (!input->keys.PeekTransition(&waiting))
+    if (!handle->keys.PeekTransition(&waiting))
         return ZORDLL_NONE_WAITING;
     copyTransition(waiting, *transition);
     return ZORDLL_OK;
@@ -106,12 +117,13 @@ int32_t ZORDLL_C_CALL zordll_input_peek_transition(ZORDllInput* input,
 
 int32_t ZORDLL_C_CALL zordll_input_next_transition(ZORDllInput* input,
                                                    ZORDllTransition* transition) {
-    if (!input)
+    zordll::Handle* const handle = zordll::handleOf(input);
+    if (!handle)
         return ZORDLL_ERROR_ARGUMENT;
     if (transition && !sizeKnown(*transition))
         return ZORDLL_ERROR_STRUCT_SIZE;
     CKBTransition taken;
-    if (!input->keys.NextTransition(&taken))
+    if (!handle->keys.NextTransition(&taken))
         return ZORDLL_NONE_WAITING;
     if (transition)
         copyTransition(taken, *transition);

@@ -22,75 +22,84 @@ void copyState(const ZORInputDevice& device, ZORDllMouseState& state) {
 } // namespace
 
 int32_t ZORDLL_C_CALL zordll_input_read_mouse(ZORDllInput* input, ZORDllMouseState* state) {
-    if (!input)
+    zordll::Handle* const handle = zordll::handleOf(input);
+    if (!handle)
         return ZORDLL_ERROR_ARGUMENT;
     if (state && !sizeKnown(*state))
         return ZORDLL_ERROR_STRUCT_SIZE;
-    if (!input->mouse)
+    if (!handle->mouse)
         return ZORDLL_ERROR_NO_DEVICE;
-    const HRESULT result = input->device.GainMouseState();
+    const HRESULT result = handle->device.GainMouseState();
     if (state)
-        copyState(input->device, *state);
+        copyState(handle->device, *state);
     return zordll::fromDirectInput(result);
 }
 
 int32_t ZORDLL_C_CALL zordll_input_mouse_state(ZORDllInput* input, ZORDllMouseState* state) {
-    if (!given(input, state))
+    zordll::Handle* const handle = zordll::handleOf(input);
+    if (!given(handle, state))
         return ZORDLL_ERROR_ARGUMENT;
     if (!sizeKnown(*state))
         return ZORDLL_ERROR_STRUCT_SIZE;
-    copyState(input->device, *state);
+    copyState(handle->device, *state);
     return ZORDLL_OK;
 }
 
 int32_t ZORDLL_C_CALL zordll_input_set_mouse_mode(ZORDllInput* input, int32_t absolute) {
-    if (!input)
+    zordll::Handle* const handle = zordll::handleOf(input);
+    if (!handle)
         return ZORDLL_ERROR_ARGUMENT;
-    if (!input->mouse)
+    if (!handle->mouse)
         return ZORDLL_ERROR_NO_DEVICE;
-    return input->device.SetMouseMode(absolute != 0) ? ZORDLL_OK : ZORDLL_ERROR_REFUSED;
+    return handle->device.SetMouseMode(absolute != 0) ? ZORDLL_OK : ZORDLL_ERROR_REFUSED;
 }
 
 int32_t ZORDLL_C_CALL zordll_input_mouse_mode(ZORDllInput* input, int32_t* absolute) {
-    if (!given(input, absolute))
+    zordll::Handle* const handle = zordll::handleOf(input);
+    if (!given(handle, absolute))
         return ZORDLL_ERROR_ARGUMENT;
-    *absolute = input->device.IsMouseAbs();
+    *absolute = handle->device.IsMouseAbs();
     return ZORDLL_OK;
 }
 
 int32_t ZORDLL_C_CALL zordll_input_cursor(ZORDllInput* input, int32_t* x, int32_t* y) {
-    if (!given(input, x, y))
+    zordll::Handle* const handle = zordll::handleOf(input);
+    if (!given(handle, x, y))
         return ZORDLL_ERROR_ARGUMENT;
-    const POINT* cursor = input->device.GetCursorPos();
+    const POINT* cursor = handle->device.GetCursorPos();
     *x = cursor->x;
     *y = cursor->y;
     return ZORDLL_OK;
 }
 
 int32_t ZORDLL_C_CALL zordll_input_set_mouse_precision(ZORDllInput* input, int32_t precision) {
-    if (!input)
+    zordll::Handle* const handle = zordll::handleOf(input);
+    if (!handle)
         return ZORDLL_ERROR_ARGUMENT;
-    input->device.SetMousePrecision(precision);
+    handle->device.SetMousePrecision(precision);
     return ZORDLL_OK;
 }
 
 int32_t ZORDLL_C_CALL zordll_input_mouse_precision(ZORDllInput* input, int32_t* precision) {
-    if (!given(input, precision))
+    zordll::Handle* const handle = zordll::handleOf(input);
+    if (!given(handle, precision))
         return ZORDLL_ERROR_ARGUMENT;
-    *precision = input->device.GetMousePrecision();
+    *precision = handle->device.GetMousePrecision();
     return ZORDLL_OK;
 }
 
 int32_t ZORDLL_C_CALL zordll_input_double_click_time(ZORDllInput* input, uint32_t* milliseconds) {
-    if (!given(input, milliseconds))
+    zordll::Handle* const handle = zordll::handleOf(input);
+    if (!given(handle, milliseconds))
         return ZORDLL_ERROR_ARGUMENT;
-    *milliseconds = input->doubleClickTime;
+    *milliseconds = handle->doubleClickTime;
     return ZORDLL_OK;
 }
 
 int32_t ZORDLL_C_CALL zordll_input_chord_ended(ZORDllInput* input, int32_t* ended) {
-    if (!given(input, ended))
+    zordll::Handle* const handle = zordll::handleOf(input);
+    if (!given(handle, ended))
         return ZORDLL_ERROR_ARGUMENT;
-    *ended = input->device.IsFullEndDoubleButtonDown();
+    *ended = handle->device.IsFullEndDoubleButtonDown();
     return ZORDLL_OK;
 }

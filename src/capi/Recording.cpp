@@ -12,43 +12,49 @@ int32_t fileResult(bool written) {
 } // namespace
 
 int32_t ZORDLL_C_CALL zordll_record_open(ZORDllInput* input, const char* path) {
-    if (!given(input, path))
+    zordll::Handle* const handle = zordll::handleOf(input);
+    if (!given(handle, path))
         return ZORDLL_ERROR_ARGUMENT;
-    return fileResult(input->recorder.Open(path, &input->device, &input->keys));
+    return fileResult(handle->recorder.Open(path, &handle->device, &handle->keys));
 }
 
 int32_t ZORDLL_C_CALL zordll_record_poll(ZORDllInput* input) {
-    if (!input)
+    zordll::Handle* const handle = zordll::handleOf(input);
+    if (!handle)
         return ZORDLL_ERROR_ARGUMENT;
-    if (!input->recorder.IsOpen())
+    if (!handle->recorder.IsOpen())
         return ZORDLL_ERROR_NOT_RECORDING;
-    return fileResult(input->recorder.Record());
+    return fileResult(handle->recorder.Record());
 }
 
 int32_t ZORDLL_C_CALL zordll_record_close(ZORDllInput* input) {
-    if (!input)
+    zordll::Handle* const handle = zordll::handleOf(input);
+    if (!handle)
         return ZORDLL_ERROR_ARGUMENT;
-    return fileResult(input->recorder.Close());
+    return fileResult(handle->recorder.Close());
 }
 
 int32_t ZORDLL_C_CALL zordll_record_is_open(ZORDllInput* input, int32_t* open) {
-    if (!given(input, open))
+    zordll::Handle* const handle = zordll::handleOf(input);
+    if (!given(handle, open))
         return ZORDLL_ERROR_ARGUMENT;
-    *open = input->recorder.IsOpen() ? 1 : 0;
+    *open = handle->recorder.IsOpen() ? 1 : 0;
     return ZORDLL_OK;
 }
 
 int32_t ZORDLL_C_CALL zordll_record_counts(ZORDllInput* input, uint64_t* polls, uint64_t* events) {
-    if (!given(input, polls, events))
+    zordll::Handle* const handle = zordll::handleOf(input);
+    if (!given(handle, polls, events))
         return ZORDLL_ERROR_ARGUMENT;
-    *polls = input->recorder.Polls();
-    *events = input->recorder.Events();
+    *polls = handle->recorder.Polls();
+    *events = handle->recorder.Events();
     return ZORDLL_OK;
 }
 
 int32_t ZORDLL_C_CALL zordll_record_error(ZORDllInput* input, int32_t* error) {
-    if (!given(input, error))
+    zordll::Handle* const handle = zordll::handleOf(input);
+    if (!given(handle, error))
         return ZORDLL_ERROR_ARGUMENT;
-    *error = input->recorder.Error();
+    *error = handle->recorder.Error();
     return ZORDLL_OK;
 }

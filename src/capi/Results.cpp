@@ -12,6 +12,7 @@ constexpr Message kMessages[] = {
     {ZORDLL_OK, "success"},
     {ZORDLL_MORE_EVENTS, "more events are waiting"},
     {ZORDLL_NONE_WAITING, "no transition is waiting"},
+    {ZORDLL_END_OF_SESSION, "the session has no poll left"},
     {ZORDLL_ERROR_ARGUMENT, "a null handle or pointer, or a value out of range"},
     {ZORDLL_ERROR_STRUCT_SIZE, "a structure's size is below its size in this version"},
     {ZORDLL_ERROR_NO_MEMORY, "out of memory"},
@@ -24,6 +25,8 @@ constexpr Message kMessages[] = {
     {ZORDLL_ERROR_NOT_RECORDING, "no recording is open"},
     {ZORDLL_ERROR_FILE, "the recording's file could not be written"},
     {ZORDLL_ERROR_DIRECTINPUT, "DirectInput failed"},
+    {ZORDLL_ERROR_SESSION, "the session file cannot be read or is not well formed"},
+    {ZORDLL_ERROR_DEVICES_OPEN, "devices are open: release every handle before the reset"},
 };
 
 } // namespace

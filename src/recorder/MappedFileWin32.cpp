@@ -1,6 +1,8 @@
 // The recorder's mapped file on Windows: a view of a file mapping, whose pages the system
 // writes to the file also after the process has ended. The file is opened through the C
-// library, so that a failure to open it has the C library's errno.
+// library, so that a failure to open it has the C library's errno, by its wide-character name:
+// the path is UTF-8, as every language's strings reach C, and the ANSI call would take its
+// bytes in the system's code page.
 #include "MappedFile.h"
 
 #include <errno.h>
@@ -43,8 +45,16 @@ DWORD low(unsigned long long value) {
 
 } // namespace
 
+// The longest name taken, in UTF-16 units with the terminating zero: the buffer stays within a
+// page of the stack, which the MSVC-ABI build (no __chkstk) needs, and holds any name the C
+// library opens without a long-path prefix.
+constexpr int kMaxNameUnits = 1024;
+
 int openFile(const char* path, intptr_t& handle) {
-    const int fd = _open(path, _O_RDWR | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+    wchar_t name[kMaxNameUnits];
+    if (!MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, name, kMaxNameUnits))
+        return GetLastError() == ERROR_INSUFFICIENT_BUFFER ? ENAMETOOLONG : EINVAL;
+    const int fd = _wopen(name, _O_RDWR | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
     if (fd < 0)
         return errno;
     handle = fd;

@@ -2,7 +2,8 @@
  * for check_headers.py --language c: it must compile without a warning under each set of
  * options a C host may choose (a default calling convention of /Gz or /Gv, /Zp packing), and
  * every function must be found, by its plain name, in ZORDll's import library. It is linked,
- * never run. */
+ * never run. Every build also compiles it as C90 and, through HeaderCheck98.cpp, as C++98,
+ * both with -pedantic (tests/capi/CMakeLists.txt). */
 #include <ZORDll/zordll.h>
 
 static int32_t useEvents(ZORDllInput* input) {
@@ -85,7 +86,8 @@ static int32_t useConstants(void) {
            ZORDLL_EVENT_HWHEEL + ZORDLL_MOD_LBUTTON + ZORDLL_MOD_RBUTTON + ZORDLL_MOD_MBUTTON +
            ZORDLL_MOD_CONTROL + ZORDLL_MOD_SHIFT + ZORDLL_MOD_ALT + ZORDLL_BUTTON_LEFT +
            ZORDLL_BUTTON_RIGHT + ZORDLL_BUTTON_MIDDLE + ZORDLL_BUTTON_X1 + ZORDLL_BUTTON_X2 +
-           ZORDLL_KEY_SHIFT + ZORDLL_KEY_CONTROL + ZORDLL_KEY_ALT + ZORDLL_INPUT_EXTRA_BUTTONS;
+           ZORDLL_KEY_SHIFT + ZORDLL_KEY_CONTROL + ZORDLL_KEY_ALT + ZORDLL_INPUT_EXTRA_BUTTONS +
+           ZORDLL_END_OF_SESSION + ZORDLL_ERROR_SESSION + ZORDLL_ERROR_DEVICES_OPEN;
 }
 
 void __cdecl zorHeaderCheck(void) {

@@ -15,8 +15,9 @@ using zorsim::Call;
 using zorsim::Op;
 using zorsim::Target;
 
-// Each function with a null handle, its other arguments valid.
-TEST(CApiResultTest, EveryFunctionRefusesANullHandle) {
+// Every function that takes a handle, called with the handle given and its other arguments
+// valid.
+struct EveryCall {
     uint8_t* bytes = nullptr;
     const uint8_t* constBytes = nullptr;
     const uint8_t key = 0x1E;
@@ -26,57 +27,66 @@ TEST(CApiResultTest, EveryFunctionRefusesANullHandle) {
     ZORDllInputInfo info = inputInfo(nullptr);
     ZORDllEvent event = {};
     ZORDllMouseState mouse = {sizeof mouse, 0, 0, 0, 0};
-    ZORDllTransition transition = {};
-    transition.size = sizeof transition;
-    const std::function<int32_t(ZORDllInput*)> calls[] = {
-        [&](ZORDllInput* in) { return zordll_input_init(in, &info); },
-        [&](ZORDllInput* in) { return zordll_input_release(in); },
-        [&](ZORDllInput* in) { return zordll_input_read_keyboard(in); },
-        [&](ZORDllInput* in) { return zordll_input_key_down(in, key, &i32); },
-        [&](ZORDllInput* in) { return zordll_input_keys_down(in, &key, 1, &i32); },
-        [&](ZORDllInput* in) { return zordll_input_key_states(in, &constBytes); },
-        [&](ZORDllInput* in) { return zordll_input_clear_keys(in); },
-        [&](ZORDllInput* in) { return zordll_input_acquire(in, ZORDLL_DEVICE_MOUSE); },
-        [&](ZORDllInput* in) { return zordll_input_unacquire(in, ZORDLL_DEVICE_MOUSE); },
-        [&](ZORDllInput* in) {
-            return zordll_input_set_cooperative_level(in, ZORDLL_DEVICE_MOUSE, 6);
-        },
-        [&](ZORDllInput* in) { return zordll_input_keep_mouse_acquired(in, 1); },
-        [&](ZORDllInput* in) { return zordll_input_read_mouse(in, &mouse); },
-        [&](ZORDllInput* in) { return zordll_input_mouse_state(in, &mouse); },
-        [&](ZORDllInput* in) { return zordll_input_set_mouse_mode(in, 1); },
-        [&](ZORDllInput* in) { return zordll_input_mouse_mode(in, &i32); },
-        [&](ZORDllInput* in) { return zordll_input_cursor(in, &i32, &i32); },
-        [&](ZORDllInput* in) { return zordll_input_set_mouse_precision(in, 1); },
-        [&](ZORDllInput* in) { return zordll_input_mouse_precision(in, &i32); },
-        [&](ZORDllInput* in) { return zordll_input_double_click_time(in, &u32); },
-        [&](ZORDllInput* in) { return zordll_input_chord_ended(in, &i32); },
-        [&](ZORDllInput* in) { return zordll_input_poll(in, &event, ZORDLL_EVENT_SIZE, 1, &u32); },
-        [&](ZORDllInput* in) {
-            return zordll_input_events(in, &event, ZORDLL_EVENT_SIZE, 1, &u32);
-        },
-        [&](ZORDllInput* in) { return zordll_input_waiting_events(in, &u32); },
-        [&](ZORDllInput* in) { return zordll_input_virtual_keys(in, &bytes); },
-        [&](ZORDllInput* in) { return zordll_input_virtual_key_down(in, key, &i32); },
-        [&](ZORDllInput* in) { return zordll_input_refresh_virtual_keys(in); },
-        [&](ZORDllInput* in) { return zordll_input_window_message(in, nullptr, 0, 0, 0); },
-        [&](ZORDllInput* in) { return zordll_input_message_mode(in, &i32); },
-        [&](ZORDllInput* in) { return zordll_input_end_message_mode(in); },
-        [&](ZORDllInput* in) { return zordll_input_set_extra_buttons(in, 1); },
-        [&](ZORDllInput* in) { return zordll_input_extra_buttons(in, &i32); },
-        [&](ZORDllInput* in) { return zordll_input_waiting_transitions(in, &u32); },
-        [&](ZORDllInput* in) { return zordll_input_dropped_transitions(in, &u64); },
-        [&](ZORDllInput* in) { return zordll_input_peek_transition(in, &transition); },
-        [&](ZORDllInput* in) { return zordll_input_next_transition(in, &transition); },
-        [&](ZORDllInput* in) { return zordll_record_open(in, "x.session"); },
-        [&](ZORDllInput* in) { return zordll_record_poll(in); },
-        [&](ZORDllInput* in) { return zordll_record_close(in); },
-        [&](ZORDllInput* in) { return zordll_record_is_open(in, &i32); },
-        [&](ZORDllInput* in) { return zordll_record_counts(in, &u64, &u64b); },
-        [&](ZORDllInput* in) { return zordll_record_error(in, &i32); },
-    };
+    ZORDllTransition transition = {sizeof(ZORDllTransition), 0, 0, 0, 0, 0, 0, 0, 0};
+
+    std::vector<std::function<int32_t(ZORDllInput*)>> calls() {
+        return {
+            [&](ZORDllInput* in) { return zordll_input_init(in, &info); },
+            [&](ZORDllInput* in) { return zordll_input_release(in); },
+            [&](ZORDllInput* in) { return zordll_input_read_keyboard(in); },
+            [&](ZORDllInput* in) { return zordll_input_key_down(in, key, &i32); },
+            [&](ZORDllInput* in) { return zordll_input_keys_down(in, &key, 1, &i32); },
+            [&](ZORDllInput* in) { return zordll_input_key_states(in, &constBytes); },
+            [&](ZORDllInput* in) { return zordll_input_clear_keys(in); },
+            [&](ZORDllInput* in) { return zordll_input_acquire(in, ZORDLL_DEVICE_MOUSE); },
+            [&](ZORDllInput* in) { return zordll_input_unacquire(in, ZORDLL_DEVICE_MOUSE); },
+            [&](ZORDllInput* in) {
+                return zordll_input_set_cooperative_level(in, ZORDLL_DEVICE_MOUSE, 6);
+            },
+            [&](ZORDllInput* in) { return zordll_input_keep_mouse_acquired(in, 1); },
+            [&](ZORDllInput* in) { return zordll_input_read_mouse(in, &mouse); },
+            [&](ZORDllInput* in) { return zordll_input_mouse_state(in, &mouse); },
+            [&](ZORDllInput* in) { return zordll_input_set_mouse_mode(in, 1); },
+            [&](ZORDllInput* in) { return zordll_input_mouse_mode(in, &i32); },
+            [&](ZORDllInput* in) { return zordll_input_cursor(in, &i32, &i32); },
+            [&](ZORDllInput* in) { return zordll_input_set_mouse_precision(in, 1); },
+            [&](ZORDllInput* in) { return zordll_input_mouse_precision(in, &i32); },
+            [&](ZORDllInput* in) { return zordll_input_double_click_time(in, &u32); },
+            [&](ZORDllInput* in) { return zordll_input_chord_ended(in, &i32); },
+            [&](ZORDllInput* in) {
+                return zordll_input_poll(in, &event, ZORDLL_EVENT_SIZE, 1, &u32);
+            },
+            [&](ZORDllInput* in) {
+                return zordll_input_events(in, &event, ZORDLL_EVENT_SIZE, 1, &u32);
+            },
+            [&](ZORDllInput* in) { return zordll_input_waiting_events(in, &u32); },
+            [&](ZORDllInput* in) { return zordll_input_virtual_keys(in, &bytes); },
+            [&](ZORDllInput* in) { return zordll_input_virtual_key_down(in, key, &i32); },
+            [&](ZORDllInput* in) { return zordll_input_refresh_virtual_keys(in); },
+            [&](ZORDllInput* in) { return zordll_input_window_message(in, nullptr, 0, 0, 0); },
+            [&](ZORDllInput* in) { return zordll_input_message_mode(in, &i32); },
+            [&](ZORDllInput* in) { return zordll_input_end_message_mode(in); },
+            [&](ZORDllInput* in) { return zordll_input_set_extra_buttons(in, 1); },
+            [&](ZORDllInput* in) { return zordll_input_extra_buttons(in, &i32); },
+            [&](ZORDllInput* in) { return zordll_input_waiting_transitions(in, &u32); },
+            [&](ZORDllInput* in) { return zordll_input_dropped_transitions(in, &u64); },
+            [&](ZORDllInput* in) { return zordll_input_peek_transition(in, &transition); },
+            [&](ZORDllInput* in) { return zordll_input_next_transition(in, &transition); },
+            [&](ZORDllInput* in) { return zordll_record_open(in, "x.session"); },
+            [&](ZORDllInput* in) { return zordll_record_poll(in); },
+            [&](ZORDllInput* in) { return zordll_record_close(in); },
+            [&](ZORDllInput* in) { return zordll_record_is_open(in, &i32); },
+            [&](ZORDllInput* in) { return zordll_record_counts(in, &u64, &u64b); },
+            [&](ZORDllInput* in) { return zordll_record_error(in, &i32); },
+        };
+    }
+};
+
+// Each function with a null handle, its other arguments valid.
+TEST(CApiResultTest, EveryFunctionRefusesANullHandle) {
+    EveryCall every;
     int row = 0;
-    for (const auto& call : calls)
+    for (const auto& call : every.calls())
         EXPECT_EQ(call(nullptr), ZORDLL_ERROR_ARGUMENT) << "row " << row++;
     EXPECT_EQ(zordll_input_destroy(nullptr), ZORDLL_OK) << "as free(NULL)";
 }
@@ -130,13 +140,13 @@ TEST_F(CApiNullTest, EveryFunctionRefusesANullResultPointer) {
 
 TEST(CApiResultTest, EveryResultHasAMessageOfItsOwn) {
     std::set<std::string> seen;
-    for (int32_t result = ZORDLL_ERROR_DIRECTINPUT; result <= ZORDLL_NONE_WAITING; ++result) {
+    for (int32_t result = ZORDLL_ERROR_DEVICES_OPEN; result <= ZORDLL_END_OF_SESSION; ++result) {
         const std::string message = zordll_result_message(result);
         EXPECT_NE(message, "unknown result") << result;
         EXPECT_TRUE(seen.insert(message).second) << "the message of " << result << " again";
     }
     for (int32_t other :
-         {ZORDLL_NONE_WAITING + 1, ZORDLL_ERROR_DIRECTINPUT - 1, INT32_MIN, INT32_MAX})
+         {ZORDLL_END_OF_SESSION + 1, ZORDLL_ERROR_DEVICES_OPEN - 1, INT32_MIN, INT32_MAX})
         EXPECT_STREQ(zordll_result_message(other), "unknown result");
 }
 
@@ -272,6 +282,50 @@ TEST_F(CApiSetUpTest, InitAgainTakesTheNewSetUpAndAFailureLeavesNoDevice) {
     EXPECT_EQ(zorsim::liveInterfaces(), 0);
     EXPECT_EQ(zordll_input_read_mouse(input, nullptr), ZORDLL_ERROR_NO_DEVICE);
     EXPECT_EQ(zordll_input_release(input), ZORDLL_OK) << "repeatable";
+}
+
+// A destroyed handle names nothing, even when the next handle is made in its memory: every call
+// with it is refused and reaches neither the new handle nor the platform.
+TEST_F(CApiSetUpTest, ADestroyedHandleIsRefusedAndReachesNoOtherHandle) {
+    openInput(true, true, 5);
+    ZORDllInput* const destroyed = input;
+    ASSERT_EQ(zordll_input_destroy(destroyed), ZORDLL_OK);
+    openInput(true, true, 5);
+    EXPECT_NE(input, destroyed) << "a new handle, whatever its memory";
+    EveryCall every;
+    int row = 0;
+    for (const auto& call : every.calls())
+        EXPECT_EQ(call(destroyed), ZORDLL_ERROR_ARGUMENT) << "row " << row++;
+    EXPECT_EQ(zordll_input_destroy(destroyed), ZORDLL_ERROR_ARGUMENT) << "destroyed twice";
+    EXPECT_TRUE(zorsim::calls().empty()) << "nothing was done";
+
+    int32_t precision = 0, mode = 1, open = 1;
+    EXPECT_EQ(zordll_input_mouse_precision(input, &precision), ZORDLL_OK);
+    EXPECT_EQ(precision, 5) << "the stale handle's calls did not reach the new one";
+    EXPECT_EQ(zordll_input_message_mode(input, &mode), ZORDLL_OK);
+    EXPECT_EQ(mode, 0);
+    EXPECT_EQ(zordll_record_is_open(input, &open), ZORDLL_OK);
+    EXPECT_EQ(open, 0);
+    // A value no create gave is refused too.
+    EXPECT_EQ(zordll_input_release(reinterpret_cast<ZORDllInput*>(&every)), ZORDLL_ERROR_ARGUMENT);
+}
+
+// 1,024 handles at once; past them a create fails as for memory, and leaves nothing.
+TEST_F(CApiSetUpTest, AtMostSoManyHandlesLiveAtOnce) {
+    constexpr size_t kHandles = 1024; // as documented
+    const ZORDllInputInfo info = inputInfo(window, false, false);
+    std::vector<ZORDllInput*> handles(kHandles);
+    for (ZORDllInput*& handle : handles)
+        ASSERT_EQ(zordll_input_create(&info, &handle), ZORDLL_OK);
+    const int live = zorsim::liveInterfaces();
+    ZORDllInput* more = handles[0];
+    EXPECT_EQ(zordll_input_create(&info, &more), ZORDLL_ERROR_NO_MEMORY);
+    EXPECT_EQ(more, nullptr);
+    EXPECT_EQ(zorsim::liveInterfaces(), live);
+    ASSERT_EQ(zordll_input_destroy(handles[100]), ZORDLL_OK);
+    ASSERT_EQ(zordll_input_create(&info, &handles[100]), ZORDLL_OK) << "a place given back";
+    for (ZORDllInput* handle : handles)
+        EXPECT_EQ(zordll_input_destroy(handle), ZORDLL_OK);
 }
 
 class CApiKeyboardTest : public CApiTest {};

@@ -80,7 +80,8 @@ function(check_package_files prefix with_reference)
       share/doc/ZORDll/examples/tour.session share/doc/ZORDll/examples/tour.expected
       share/doc/ZORDll/examples/host/CMakeLists.txt share/doc/ZORDll/examples/host/minimal-host.cpp
       share/doc/ZORDll/examples/hosttest/CMakeLists.txt share/doc/ZORDll/examples/c/CMakeLists.txt
-      share/doc/ZORDll/examples/c/minimal-host.c)
+      share/doc/ZORDll/examples/c/minimal-host.c share/ZORDll/python/zordll/__init__.py
+      share/ZORDll/python/zordll/_library.py share/ZORDll/python/zordll/sim.py)
   if(with_reference)
     list(APPEND needed share/doc/ZORDll/api/index.html share/doc/ZORDll/api/md_host_guide.html)
   endif()
@@ -239,8 +240,8 @@ function(check_pkg_config_libraries prefix)
 endfunction()
 
 # The package's tools run from its bin/: zorreplay replays the package's tour as its expected
-# output says, which is the checkout's; zorrecord records, and its hint names the file's Linux
-# path. Asked for their help, both give it and succeed.
+# output says, which is the checkout's; zorrecord records, to a name that is not ASCII, and its
+# hint names the file's Linux path. Asked for their help, both give it and succeed.
 function(check_tools prefix source_dir work_dir)
   package_kind(${prefix} kind)
   set(examples ${prefix}/share/doc/ZORDll/examples)
@@ -263,10 +264,12 @@ function(check_tools prefix source_dir work_dir)
       message(FATAL_ERROR "zorreplay --help:\n${run_output}")
     endif()
   elseif(kind STREQUAL mingw)
-    set(session ${work_dir}/zorrecord.session)
-    run_program(${prefix}/bin/zorrecord.exe --seconds 1 Z:${session})
-    file(STRINGS ${session} polls REGEX "^poll$")
-    if(NOT run_output MATCHES "Replay with: zorreplay [^\n]* ${session}\n" OR NOT polls)
+    # A name in two scripts, which the tool takes as wide characters and the recorder as UTF-8;
+    # its hint quotes it for the shell.
+    set(session "${work_dir}/zorrecord café ✓.session")
+    run_program(${prefix}/bin/zorrecord.exe --seconds 1 "Z:${session}")
+    file(STRINGS "${session}" polls REGEX "^poll$")
+    if(NOT run_output MATCHES "Replay with: zorreplay [^\n]* '${session}'\n" OR NOT polls)
       message(FATAL_ERROR "the package's zorrecord:\n${run_output}")
     endif()
     run_program(${prefix}/bin/zorrecord.exe --help)

@@ -20,7 +20,9 @@
 # README for it, every command its documents give runs as written (run_documented.py), and
 # BUILD_DIR, when given, is the tree the archive was made from: every PDB it made for a
 # shipped program or DLL is in the archive; and its example C host builds and runs, on Windows
-# built by mingw-w64 gcc and by clang-cl whichever C++ ABI the archive serves (CHost.cmake).
+# built by mingw-w64 gcc and by clang-cl whichever C++ ABI the archive serves, on Linux also
+# replaying the tour, with no C++ symbol in it, and the Python binding's tests pass against the
+# Linux archive (CHost.cmake).
 # The Windows packages also hold the Debug libraries, which the consumer's Debug build links,
 # without a warning, and runs with, their PDBs beside it where the package has them; SYMBOLIZE
 # (a command, separated by "|"), when given, checks the installed DLLs' debug information.
@@ -181,6 +183,9 @@ check_tools(${prefix} ${source_dir} ${WORK_DIR})
 # (CHost.cmake).
 if(ARCHIVE)
   check_c_host(${prefix} ${WORK_DIR})
+  if(NOT TOOLCHAIN_FILE)
+    check_python_binding(${prefix} ${WORK_DIR})
+  endif()
 endif()
 
 # A host asking for another major version must not get this one.

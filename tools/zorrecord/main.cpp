@@ -1,12 +1,13 @@
 // zorrecord: records the input the module reads in a window of its own into a session file,
-// for zorreplay and the replay library. Windows only; the Win32 API and the C library only.
+// for zorreplay and the replay library. Windows only; the Win32 API and the C and C++ libraries
+// only. Its file's name may be in any script: it takes its arguments as wide characters.
 //   zorrecord [--precision N] [--seconds S] [--polled | --extra-buttons] SESSION-FILE
 //   zorrecord --help
 // Its keyboard manager is fed the window's messages, so that the recording holds every press
 // and release, also those between two polls (--polled: the thread's key state alone, as a
 // host that does not feed it). Records until the window is closed, Esc is pressed in it or S
-// seconds have passed, then prints how many polls and events it saw. Exit status: 0 recorded, 1 the recording or the
-// window failed, 2 the command line is wrong.
+// seconds have passed, then prints how many polls and events it saw. Exit status: 0 recorded, 1 the
+// recording or the window failed, 2 the command line is wrong.
 #include <TalUtil/KBManager.h>
 #include <ZORDll/ZORInput.h>
 #include <ZORDll/ZORRecorder.h>
@@ -16,6 +17,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -179,14 +183,14 @@ bool startInput(ZORInputDevice& input, ZORRecorder& recorder, CKBManager& keys, 
     return input.Init(&init) == 0;
 }
 
-// Under Wine, the Linux path of a file, from Wine's own kernel32 export; null elsewhere, or
-// when the path has none. The caller frees it with HeapFree.
+// Under Wine, the Linux path of a file named in UTF-8, from Wine's own kernel32 export; null
+// elsewhere, or when the path has none. The caller frees it with HeapFree.
 char* wineUnixPath(const char* path) {
     typedef char*(WINAPI * UnixFileName)(const WCHAR*);
     const UnixFileName unixFileName = reinterpret_cast<UnixFileName>(reinterpret_cast<void*>(
         ::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
     WCHAR wide[MAX_PATH];
-    if (!unixFileName || !::MultiByteToWideChar(CP_ACP, 0, path, -1, wide, MAX_PATH))
+    if (!unixFileName || !::MultiByteToWideChar(CP_UTF8, 0, path, -1, wide, MAX_PATH))
         return nullptr;
     return unixFileName(wide);
 }
@@ -235,9 +239,21 @@ int finish(const Options& options, ZORRecorder& recorder, bool recorded) {
     return 0;
 }
 
-} // namespace
+// The command line's arguments in UTF-8, which the recorder takes its file's name in; the
+// narrow arguments of main would be in the system's code page.
+std::vector<std::string> utf8Arguments(int argc, wchar_t** argv) {
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc; ++i) {
+        const int size = WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string argument(size > 0 ? size_t(size) : 1, '\0');
+        WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, &argument[0], size, nullptr, nullptr);
+        argument.resize(argument.size() - 1);
+        arguments.push_back(argument);
+    }
+    return arguments;
+}
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) {
         fputs(kUsage, stderr);
@@ -270,4 +286,16 @@ int main(int argc, char** argv) {
     fflush(stdout);
     const bool recorded = record(window, input, recorder, options.seconds);
     return finish(options, recorder, recorded);
+}
+
+} // namespace
+
+// The wide-character entry point (-municode), so that every name on the command line arrives.
+int wmain(int argc, wchar_t** argv) {
+    std::vector<std::string> arguments = utf8Arguments(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments)
+        pointers.push_back(&argument[0]);
+    pointers.push_back(nullptr);
+    return run(argc, pointers.data());
 }
