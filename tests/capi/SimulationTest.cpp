@@ -126,7 +126,7 @@ TEST_F(CSimTest, AResetIsRefusedWhileDevicesAreOpenAndStartsTheClocksAfresh) {
     EXPECT_EQ(leftClick().back().code, uint32_t{IM_LBUTTONUP}) << "no double click";
 }
 
-// The host's procedure receives the messages sent and the capture's change they cause, and a
+// The host's procedure receives the messages sent and the capture's change that follows, and a
 // handle fed them delivers each transition where and when its message happened.
 TEST_F(CSimTest, TheWindowProcedureReceivesTheMessagesAndFeedsTheHandle) {
     void* window = newWindow();
@@ -147,15 +147,15 @@ TEST_F(CSimTest, TheWindowProcedureReceivesTheMessagesAndFeedsTheHandle) {
     const intptr_t client = (20 << 16) | 10;
     zordll_sim_send_message(window, WM_LBUTTONDOWN, 0, client, 900, 110, 70);
     zordll_sim_send_message(window, WM_LBUTTONUP, 0, client, 920, 110, 70);
-    EXPECT_EQ(host.messages,
-              (std::vector<uint32_t>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_CAPTURECHANGED}))
-        << "the capture given back at the release";
+    EXPECT_EQ(host.messages, (std::vector<uint32_t>{WM_LBUTTONDOWN, WM_LBUTTONUP}))
+        << "the capture kept through the release's own handling";
     zordll_sim_set_cursor_pos(400, 300);
     const int at = (70 << 16) | 110;
     std::vector<Event> clicks;
     for (const Event& event : plain(pollAll(input)))
         if (event.code != IM_MOUSEMOVE)
             clicks.push_back(event);
+    EXPECT_EQ(host.messages.back(), uint32_t{WM_CAPTURECHANGED}) << "given back at the poll";
     EXPECT_EQ(clicks,
               (std::vector<Event>{{IM_LBUTTONDOWN, at, IMF_LBUTTON}, {IM_LBUTTONUP, at, 0}}));
     ASSERT_EQ(zordll_sim_set_window_procedure(nullptr, nullptr), ZORDLL_OK);
