@@ -67,6 +67,19 @@ enum ZORInputMessage : unsigned int {
     /// The horizontal wheel turned (WM_MOUSEHWHEEL), under the same condition as
     /// IM_XBUTTON1DOWN. Value: the turn, 120 a notch, positive to the right. \since 1.2
     IM_HWHEEL = 1146,
+    /// A key pressed (WM_KEYDOWN or WM_SYSKEYDOWN); only for a keyboard manager in the
+    /// message-fed mode that was asked for key events (CKBManager::SetKeyEvents). Value: the
+    /// key's DirectInput scan code (the index IsDown takes, 0x39 for space) in bits 0 to 7,
+    /// its virtual-key code in bits 8 to 15. \since 1.3
+    IM_KEYDOWN = 1147,
+    IM_KEYUP = 1148, ///< A key released; as IM_KEYDOWN. \since 1.3
+    /// An auto-repeat of a key held (another press message while it is down); as
+    /// IM_KEYDOWN. \since 1.3
+    IM_KEYREPEAT = 1149,
+    /// A character typed (WM_CHAR after TranslateMessage, or WM_UNICHAR); only for a keyboard
+    /// manager in the message-fed mode that was asked for text (CKBManager::SetTextInput).
+    /// Value: the Unicode code point. \since 1.3
+    IM_CHAR = 1150,
 };
 
 /// \brief Modifier bits passed with every event to ZORInputSink::OnInputMessage.

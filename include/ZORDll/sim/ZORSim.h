@@ -64,6 +64,10 @@ enum class Op {
     ClientToScreen,      ///< The Win32 ClientToScreen.
     GetMessageTime,      ///< The Win32 GetMessageTime.
     GetMessagePos,       ///< The Win32 GetMessagePos.
+    MapVirtualKey,       ///< The Win32 MapVirtualKeyA.
+    IsWindowUnicode,     ///< The Win32 IsWindowUnicode.
+    MultiByteToWideChar, ///< The Win32 MultiByteToWideChar.
+    IsDBCSLeadByte,      ///< The Win32 IsDBCSLeadByte.
 };
 
 /// \brief What an operation was called on.
@@ -99,6 +103,10 @@ ZORSIM_API const char* toString(Target target);
 /// | GetKeyState | arg1 = the virtual-key code |
 /// | SetCapture | arg1 = the window as an integer |
 /// | ClientToScreen | arg1 = the window as an integer |
+/// | MapVirtualKey | arg1 = the code, arg2 = the map type |
+/// | IsWindowUnicode | arg1 = the window as an integer |
+/// | MultiByteToWideChar | arg1 = the code page, arg2 = the first byte |
+/// | IsDBCSLeadByte | arg1 = the byte |
 ///
 /// and 0 for everything not listed.
 struct Call {
@@ -200,6 +208,12 @@ ZORSIM_API void sendMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam,
 /// \param x the screen x of the client area's left edge.
 /// \param y the screen y of its top edge.
 ZORSIM_API void setClientOrigin(HWND window, LONG x, LONG y);
+/// \brief Sets whether a window's procedure takes Unicode characters, as IsWindowUnicode
+/// answers: a window registered with RegisterClassW does, one of RegisterClassA does not, and
+/// its WM_CHAR messages carry the ANSI code page's bytes. Windows start as Unicode windows.
+/// \param window a window made by createWindow.
+/// \param unicode whether it takes Unicode characters.
+ZORSIM_API void setWindowUnicode(HWND window, bool unicode);
 /// \brief Sets the keyboard device's state of one key.
 /// \param code the DirectInput scan code.
 /// \param down whether the key is down.
@@ -220,9 +234,10 @@ ZORSIM_API void setMouseButton(int button, bool down);
 ///
 /// Rules are used up in the order they were given. AddRef, Release, GetTickCount,
 /// GetDoubleClickTime, GetMessageTime and GetMessagePos return counts, times and positions,
-/// and GetKeyState, SetCapture, ReleaseCapture and GetCapture states: they are never
-/// faulted. GetCursorPos, GetKeyboardState and ClientToScreen return a BOOL, so 0 makes them
-/// fail.
+/// and GetKeyState, SetCapture, ReleaseCapture, GetCapture, MapVirtualKey, IsWindowUnicode
+/// and IsDBCSLeadByte states: they are never faulted. GetCursorPos, GetKeyboardState and
+/// ClientToScreen return a BOOL, so 0 makes them fail; MultiByteToWideChar returns the units
+/// it wrote, so 0 makes it fail.
 /// \param op the operation to fault.
 /// \param result what it returns instead.
 /// \param count how many calls are faulted.

@@ -104,8 +104,8 @@ HINSTANCE instance() {
 
 HWND createWindow() {
     detail::Desktop& d = state().desktop;
-    d.windows.push_back(
-        std::make_unique<HWND__>(HWND__{static_cast<int>(d.windows.size()) + 1, POINT{0, 0}}));
+    d.windows.push_back(std::make_unique<HWND__>(
+        HWND__{static_cast<int>(d.windows.size()) + 1, POINT{0, 0}, true}));
     HWND window = d.windows.back().get();
     setForeground(window);
     return window;
@@ -179,6 +179,11 @@ void sendMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, DWORD time
 void setClientOrigin(HWND window, LONG x, LONG y) {
     if (state().desktop.isWindow(window))
         window->clientOrigin = POINT{x, y};
+}
+
+void setWindowUnicode(HWND window, bool unicode) {
+    if (state().desktop.isWindow(window))
+        window->unicode = unicode;
 }
 
 void setScanKey(BYTE code, bool down) {
@@ -268,6 +273,10 @@ const char* toString(Op op) {
         "ClientToScreen",
         "GetMessageTime",
         "GetMessagePos",
+        "MapVirtualKey",
+        "IsWindowUnicode",
+        "MultiByteToWideChar",
+        "IsDBCSLeadByte",
     };
     const auto index = static_cast<std::size_t>(op);
     return index < sizeof names / sizeof *names ? names[index] : "?";

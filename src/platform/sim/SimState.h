@@ -12,6 +12,7 @@
 struct HWND__ {
     int id;
     POINT clientOrigin;
+    bool unicode;
 };
 struct HINSTANCE__ {
     int id;
