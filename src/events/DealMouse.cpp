@@ -236,9 +236,10 @@ Step stepAt(StepKind kind, ZORInputSink& sink, const BYTE* keys, const CKBTransi
     const bool extraButtons = keys->ExtraButtons();
     int keyBudget = 2 * CKB_KEY_EVENT_CAPACITY;
     CKBTransition next;
-    for (int taken = 0; taken < 2 * CKB_TRANSITION_CAPACITY; ++taken) {
+    for (int taken = 0;; ++taken) {
         dealKeyEvents(sink, manager, keys, keyBudget);
-        if (!sink || manager != keys || !keys->PeekTransition(&next))
+        if (taken == 2 * CKB_TRANSITION_CAPACITY || !sink || manager != keys ||
+            !keys->PeekTransition(&next))
             break;
         if (!samePoint(from, next.pt)) {
             dealMotion(stepAt(StepKind::Motion, *sink, array, next, doubleClickTime), from, next.pt,
@@ -251,7 +252,6 @@ Step stepAt(StepKind kind, ZORInputSink& sink, const BYTE* keys, const CKBTransi
                        from, precision, extraButtons, machines);
         from = next.pt;
     }
-    dealKeyEvents(sink, manager, keys, keyBudget);
     return from;
 }
 
