@@ -204,6 +204,10 @@ std::string SessionState::apply(const Command& command) {
     case Verb::Lose:
     case Verb::EndMode:
     case Verb::ExtraButtons:
+    case Verb::KeyMsg:
+    case Verb::Char:
+    case Verb::KeyEvents:
+    case Verb::TextInput:
         break;
     }
     return {};
