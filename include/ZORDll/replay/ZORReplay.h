@@ -60,6 +60,9 @@ struct SessionState {
     std::uint32_t tick = 0;             ///< GetTickCount, wrapping past 2^32.
     std::uint64_t elapsed = 0;          ///< Milliseconds since the start, across wraps.
     std::uint64_t polls = 0;            ///< Polls made, the current one included.
+    /// The keymsg and char lines read so far: key events and characters a recorded keyboard
+    /// manager kept. \since 1.3
+    std::uint64_t keyEvents = 0;
 
     /// \brief Applies one parsed line of the session, any command but poll.
     /// \param command the line, as the session's parser read it.
