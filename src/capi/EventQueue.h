@@ -13,14 +13,16 @@ namespace zordll {
 // The most events one DealMouse call sends. It delivers at most twice the manager's bound of
 // transitions (those waiting and those a message pump adds meanwhile), each after a motion step
 // (a drag pair, or a move) and as a step of its own (a drag pair, the horizontal wheel, two
-// releases with their double clicks, the middle button, X1 and X2); then the call's own step (a
-// drag pair, the wheel, two releases with their double clicks, the middle button; the move is
-// sent only without a drag or a wheel).
+// releases with their double clicks, the middle button, X1 and X2), and at most twice its bound
+// of key events and characters, an event each; then the call's own step (a drag pair, the
+// wheel, two releases with their double clicks, the middle button; the move is sent only
+// without a drag or a wheel).
 constexpr unsigned kMotionStepEvents = 2;
 constexpr unsigned kTransitionStepEvents = 2 + 1 + 4 + 1 + 2;
 constexpr unsigned kOwnStepEvents = 2 + 1 + 4 + 1;
 constexpr unsigned kPollEvents =
-    2 * CKB_TRANSITION_CAPACITY * (kMotionStepEvents + kTransitionStepEvents) + kOwnStepEvents;
+    2 * CKB_TRANSITION_CAPACITY * (kMotionStepEvents + kTransitionStepEvents) +
+    2 * CKB_KEY_EVENT_CAPACITY + kOwnStepEvents;
 
 // One event as the sink received it.
 struct StoredEvent {

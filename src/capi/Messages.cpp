@@ -77,6 +77,52 @@ int32_t ZORDLL_C_CALL zordll_input_extra_buttons(ZORDllInput* input, int32_t* re
     return ZORDLL_OK;
 }
 
+int32_t ZORDLL_C_CALL zordll_input_set_key_events(ZORDllInput* input, int32_t report) {
+    if (!input)
+        return ZORDLL_ERROR_ARGUMENT;
+    return input->keys.SetKeyEvents(report != 0) ? ZORDLL_OK : ZORDLL_ERROR_NO_PLACE;
+}
+
+int32_t ZORDLL_C_CALL zordll_input_key_events(ZORDllInput* input, int32_t* report) {
+    if (!given(input, report))
+        return ZORDLL_ERROR_ARGUMENT;
+    *report = input->keys.KeyEvents() ? 1 : 0;
+    return ZORDLL_OK;
+}
+
+int32_t ZORDLL_C_CALL zordll_input_set_sticky_keys(ZORDllInput* input, int32_t sticky) {
+    if (!input)
+        return ZORDLL_ERROR_ARGUMENT;
+    return input->keys.SetStickyKeys(sticky != 0) ? ZORDLL_OK : ZORDLL_ERROR_NO_PLACE;
+}
+
+int32_t ZORDLL_C_CALL zordll_input_sticky_keys(ZORDllInput* input, int32_t* sticky) {
+    if (!given(input, sticky))
+        return ZORDLL_ERROR_ARGUMENT;
+    *sticky = input->keys.StickyKeys() ? 1 : 0;
+    return ZORDLL_OK;
+}
+
+int32_t ZORDLL_C_CALL zordll_input_set_text_input(ZORDllInput* input, int32_t text) {
+    if (!input)
+        return ZORDLL_ERROR_ARGUMENT;
+    return input->keys.SetTextInput(text != 0) ? ZORDLL_OK : ZORDLL_ERROR_NO_PLACE;
+}
+
+int32_t ZORDLL_C_CALL zordll_input_text_input(ZORDllInput* input, int32_t* text) {
+    if (!given(input, text))
+        return ZORDLL_ERROR_ARGUMENT;
+    *text = input->keys.TextInput() ? 1 : 0;
+    return ZORDLL_OK;
+}
+
+int32_t ZORDLL_C_CALL zordll_input_dropped_key_events(ZORDllInput* input, uint64_t* dropped) {
+    if (!given(input, dropped))
+        return ZORDLL_ERROR_ARGUMENT;
+    *dropped = input->keys.DroppedKeyEvents();
+    return ZORDLL_OK;
+}
+
 int32_t ZORDLL_C_CALL zordll_input_waiting_transitions(ZORDllInput* input, uint32_t* waiting) {
     if (!given(input, waiting))
         return ZORDLL_ERROR_ARGUMENT;
