@@ -96,12 +96,14 @@ protected:
     }
 
     // The messages, each stamped with its time (10 ms after the one before unless given) and
-    // the cursor's place.
+    // the cursor's place, posted together and then dispatched: each finds the ones after it in
+    // the thread's queue, as input the system posts at once.
     void send(std::initializer_list<Msg> messages) {
         for (const Msg& m : messages) {
             m_time = m.stamped ? m_start + m.time : m_time + 10;
-            zorsim::sendMessage(window, m.msg, m.wParam, m.lParam, m_time, POINT{120, 80});
+            zorsim::postMessage(window, m.msg, m.wParam, m.lParam, m_time, POINT{120, 80});
         }
+        zorsim::dispatchPosted();
     }
 
     // The events of the next poll.
@@ -189,7 +191,12 @@ TEST_F(KeyEventsTest, TheKeyboardsQuirks) {
           at({WM_SYSKEYUP, VK_MENU, keyParam(kScanAlt, true, false)}, 7100),
           at(keyUp(VK_CONTROL, kScanCtrl), 7100)},
          {down(0x1D, VK_CONTROL), down(0xB8, VK_MENU), up(0xB8, VK_MENU), up(0x1D, VK_CONTROL)}},
-        {"a left Ctrl with nothing after it before the poll is a Ctrl",
+        {"a left Ctrl press before a right Alt's release of the same time is a Ctrl",
+         {at({WM_SYSKEYDOWN, VK_MENU, keyParam(kScanAlt, true, true)}, 6900),
+          at(keyDown(VK_CONTROL, kScanCtrl), 7000),
+          at({WM_SYSKEYUP, VK_MENU, keyParam(kScanAlt, true, false)}, 7000)},
+         {down(0xB8, VK_MENU), down(0x1D, VK_CONTROL), up(0xB8, VK_MENU)}},
+        {"a left Ctrl with no key message after it in the queue is a Ctrl",
          {keyDown(VK_CONTROL, kScanCtrl)},
          {down(0x1D, VK_CONTROL)}},
     };
@@ -197,7 +204,9 @@ TEST_F(KeyEventsTest, TheKeyboardsQuirks) {
         SCOPED_TRACE(c.name);
         fedDevice();
         for (const Msg& m : c.messages)
-            send({m});
+            zorsim::postMessage(window, m.msg, m.wParam, m.lParam,
+                                m.stamped ? m_start + m.time : m_time += 10, POINT{120, 80});
+        zorsim::dispatchPosted();
         EXPECT_EQ(poll(), c.events);
         EXPECT_EQ(poll(), std::vector<Event>{});
         keys.EndWindowMessageMode();

@@ -177,8 +177,24 @@ typedef std::uint16_t WCHAR;
 #define VK_LMENU 0xA4
 #define VK_RMENU 0xA5
 #define VK_PACKET 0xE7
+#define WM_KEYFIRST 0x0100
+#define WM_KEYLAST 0x0109
+#define PM_NOREMOVE 0x0000
+#define PM_REMOVE 0x0001
 #define MAPVK_VK_TO_VSC 0
 #define CP_ACP 0
+// A message of the thread's queue (see zorsim::postMessage).
+struct MSG {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD time;
+    POINT pt;
+};
+// The first message posted to the thread's queue for the window (any, when null) whose number
+// lies from `first` to `last` (any, when both are 0); PM_REMOVE takes it from the queue.
+ZORSIM_API BOOL PeekMessageA(MSG* message, HWND window, UINT first, UINT last, UINT remove);
 // The scan code of a virtual key on a US keyboard (MAPVK_VK_TO_VSC), 0 for one it has none of.
 ZORSIM_API UINT MapVirtualKeyA(UINT code, UINT mapType);
 // Whether the window's procedure takes Unicode characters (see zorsim::setWindowUnicode).

@@ -68,6 +68,7 @@ enum class Op {
     IsWindowUnicode,     ///< The Win32 IsWindowUnicode.
     MultiByteToWideChar, ///< The Win32 MultiByteToWideChar.
     IsDBCSLeadByte,      ///< The Win32 IsDBCSLeadByte.
+    PeekMessage,         ///< The Win32 PeekMessageA.
 };
 
 /// \brief What an operation was called on.
@@ -107,6 +108,7 @@ ZORSIM_API const char* toString(Target target);
 /// | IsWindowUnicode | arg1 = the window as an integer |
 /// | MultiByteToWideChar | arg1 = the code page, arg2 = the first byte |
 /// | IsDBCSLeadByte | arg1 = the byte |
+/// | PeekMessage | arg1 = the window as an integer, arg2 = the flags |
 ///
 /// and 0 for everything not listed.
 struct Call {
@@ -202,6 +204,19 @@ ZORSIM_API void setWindowProcedure(WindowProcedure procedure);
 /// \param pos where the cursor was when the message was posted, in screen coordinates.
 ZORSIM_API void sendMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, DWORD time,
                             POINT pos);
+/// \brief Posts a message to the thread's queue, as the system posts input: PeekMessageA sees
+/// it, and dispatchPosted delivers it.
+/// \param window the window.
+/// \param msg the message.
+/// \param wParam its wParam.
+/// \param lParam its lParam.
+/// \param time the message's time.
+/// \param pos where the cursor was when it was posted, in screen coordinates.
+ZORSIM_API void postMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, DWORD time,
+                            POINT pos);
+/// \brief Delivers every posted message, oldest first, as sendMessage does, each taken from
+/// the queue before it is delivered.
+ZORSIM_API void dispatchPosted();
 /// \brief Places a window's client area: what ClientToScreen adds to client coordinates.
 /// Windows start with their client area at the screen's origin.
 /// \param window a window made by createWindow.
@@ -234,14 +249,12 @@ ZORSIM_API void setMouseButton(int button, bool down);
 ///
 /// Rules are used up in the order they were given. AddRef, Release, GetTickCount,
 /// GetDoubleClickTime, GetMessageTime and GetMessagePos return counts, times and positions,
-/// and GetKeyState, SetCapture, ReleaseCapture, GetCapture, MapVirtualKey, IsWindowUnicode
-/// and IsDBCSLeadByte states: they are never faulted. GetCursorPos, GetKeyboardState and
-/// ClientToScreen return a BOOL, so 0 makes them fail; MultiByteToWideChar returns the units
-/// it wrote, so 0 makes it fail.
-/// \param op the operation to fault.
-/// \param result what it returns instead.
-/// \param count how many calls are faulted.
-/// \param target what the calls must be made on; Target::Any matches every target.
+/// and GetKeyState, SetCapture, ReleaseCapture, GetCapture, MapVirtualKey, IsWindowUnicode,
+/// IsDBCSLeadByte and PeekMessage states: they are never faulted. GetCursorPos, GetKeyboardState
+/// and ClientToScreen return a BOOL, so 0 makes them fail; MultiByteToWideChar returns the units it
+/// wrote, so 0 makes it fail. \param op the operation to fault. \param result what it returns
+/// instead. \param count how many calls are faulted. \param target what the calls must be made on;
+/// Target::Any matches every target.
 ZORSIM_API void failNext(Op op, HRESULT result, int count = 1, Target target = Target::Any);
 
 /// \brief The logged calls, oldest first. The log keeps the most recent 4096.

@@ -219,3 +219,19 @@ BOOL IsDBCSLeadByte(BYTE byte) {
     log(Op::IsDBCSLeadByte, Target::System, byte, 0, FALSE);
     return FALSE;
 }
+
+BOOL PeekMessageA(MSG* message, HWND window, UINT first, UINT last, UINT remove) {
+    auto& posted = state().desktop.posted;
+    const auto match = std::find_if(posted.begin(), posted.end(), [&](const MSG& m) {
+        return (!window || m.hwnd == window) &&
+               ((first == 0 && last == 0) || (m.message >= first && m.message <= last));
+    });
+    const BOOL found = match != posted.end() && message;
+    if (found) {
+        *message = *match;
+        if (remove & PM_REMOVE)
+            posted.erase(match);
+    }
+    log(Op::PeekMessage, Target::System, reinterpret_cast<std::uintptr_t>(window), remove, found);
+    return found;
+}

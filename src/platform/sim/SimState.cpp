@@ -176,6 +176,18 @@ void sendMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, DWORD time
     after.messagePos = outerPos;
 }
 
+void postMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, DWORD time, POINT pos) {
+    state().desktop.posted.push_back(MSG{window, msg, wParam, lParam, time, pos});
+}
+
+void dispatchPosted() {
+    while (!state().desktop.posted.empty()) {
+        const MSG next = state().desktop.posted.front();
+        state().desktop.posted.pop_front();
+        sendMessage(next.hwnd, next.message, next.wParam, next.lParam, next.time, next.pt);
+    }
+}
+
 void setClientOrigin(HWND window, LONG x, LONG y) {
     if (state().desktop.isWindow(window))
         window->clientOrigin = POINT{x, y};
@@ -277,6 +289,7 @@ const char* toString(Op op) {
         "IsWindowUnicode",
         "MultiByteToWideChar",
         "IsDBCSLeadByte",
+        "PeekMessage",
     };
     const auto index = static_cast<std::size_t>(op);
     return index < sizeof names / sizeof *names ? names[index] : "?";

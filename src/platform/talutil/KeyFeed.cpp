@@ -177,31 +177,30 @@ void take(Feed& feed, const KeyMessage& message) {
         release(feed, message);
 }
 
-// AltGr sends a left Ctrl and then a right Alt with the same message time. A left Ctrl is kept
-// back until the next key message: when that is a right Alt of the same time, going the same
-// way, the Ctrl is dropped.
+bool isPress(UINT msg) {
+    return msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN;
+}
+
+// AltGr sends a left Ctrl and then a right Alt with the same message time, both in the thread's
+// queue by then: a left Ctrl whose next key message is such a right Alt, going the same way, is
+// AltGr's, as GLFW tells it.
+bool isAltGrsCtrl(const Feed& feed, LPARAM lParam, const KeyMessage& message) {
+    if (message.virtualKey != VK_CONTROL || extendedBit(lParam))
+        return false;
+    MSG next;
+    return ::PeekMessageA(&next, feed.window, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE) &&
+           isKeyMessage(next.message) && isPress(next.message) == message.down &&
+           (next.wParam & 0xFF) == VK_MENU && extendedBit(next.lParam) && next.time == message.time;
+}
+
 void keyMessage(Feed& feed, UINT msg, WPARAM wParam, LPARAM lParam) {
     const auto vk = static_cast<unsigned char>(wParam & 0xFF);
-    Keys& keys = feed.keys;
     if (vk == VK_PACKET)
-        return settleHeldKeys(feed);
-    const KeyMessage message{static_cast<DWORD>(::GetMessageTime()), 0, vk, modifiersNow(),
-                             msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN};
-    const bool extended = extendedBit(lParam);
-    if (keys.held && vk == VK_MENU && extended && message.time == keys.heldCtrl.time &&
-        message.down == keys.heldCtrl.down)
-        keys.held = false;
-    settleHeldKeys(feed);
-    KeyMessage coded = message;
-    coded.scanCode = directInputCode(vk, lParam);
-    if (coded.scanCode == 0)
         return;
-    if (vk == VK_CONTROL && !extended) {
-        keys.heldCtrl = coded;
-        keys.held = true;
-        return;
-    }
-    take(feed, coded);
+    KeyMessage message{static_cast<DWORD>(::GetMessageTime()), 0, vk, modifiersNow(), isPress(msg)};
+    message.scanCode = directInputCode(vk, lParam);
+    if (message.scanCode != 0 && !isAltGrsCtrl(feed, lParam, message))
+        take(feed, message);
 }
 
 // A character, unless it is a control character.
@@ -285,7 +284,6 @@ void characterMessage(Feed& feed, UINT msg, WPARAM wParam) {
 }
 
 void forgetKeys(Keys& keys) {
-    keys.held = false;
     keys.resync = false;
     keys.down.clear();
     keys.reported.clear();
@@ -302,10 +300,8 @@ bool feedKeyboardMessage(Feed& feed, UINT msg, WPARAM wParam, LPARAM lParam) {
         return true;
     }
     if (msg == WM_CHAR || msg == WM_UNICHAR) {
-        if (feed.keys.text) {
-            settleHeldKeys(feed);
+        if (feed.keys.text)
             characterMessage(feed, msg, wParam);
-        }
         return true;
     }
     return msg == WM_SYSCHAR || msg == WM_DEADCHAR || msg == WM_SYSDEADCHAR;
@@ -313,7 +309,6 @@ bool feedKeyboardMessage(Feed& feed, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void releaseHeldKeys(Feed& feed) {
     Keys& keys = feed.keys;
-    settleHeldKeys(feed);
     ScanSet none;
     none.clear();
     if (keys.down == none)
@@ -326,26 +321,18 @@ void releaseHeldKeys(Feed& feed) {
         releaseKey(feed, code, message, false);
 }
 
-void settleHeldKeys(Feed& feed) {
-    if (!feed.keys.held)
-        return;
-    feed.keys.held = false;
-    take(feed, feed.keys.heldCtrl);
-}
-
 void keysAfterMerge(Feed& feed, bool removed) {
     feed.keys.queue.comeBefore(feed.transitions.next() - (removed ? 0u : 1u));
 }
 
 unsigned waitingKeySteps(const Feed& feed) {
     const Keys& keys = feed.keys;
-    return keys.queue.size() + (keys.held ? 1u : 0u) + (keys.resync ? 1u : 0u);
+    return keys.queue.size() + (keys.resync ? 1u : 0u);
 }
 
 // A resync comes after every event kept and every transition: for each key whose state the
 // events reported is not the messages', the event that makes it so.
 bool takeKeyEvent(Feed& feed, CKBKeyEvent& event) {
-    settleHeldKeys(feed);
     Keys& keys = feed.keys;
     if (keys.queue.size()) {
         const KeyQueue::Entry& oldest = keys.queue.oldest();
@@ -377,13 +364,11 @@ bool replayKeyEvent(Feed& feed, const CKBKeyEvent& event) {
     const bool wanted = event.kind == CKB_KEY_CHAR ? feed.keys.text : feed.keys.events;
     if (!wanted || feed.keys.queue.full())
         return false;
-    settleHeldKeys(feed);
     feed.keys.queue.push(event, feed.transitions.next());
     return true;
 }
 
 void addTaps(Feed& feed, unsigned char* scanCodes) {
-    settleHeldKeys(feed);
     Keys& keys = feed.keys;
     if (!keys.sticky)
         return;

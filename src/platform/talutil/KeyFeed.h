@@ -52,7 +52,7 @@ private:
     unsigned m_count;
 };
 
-// A key message kept back: the left Ctrl that AltGr sends before its right Alt.
+// A key message, as the window received it.
 struct KeyMessage {
     DWORD time;
     unsigned char scanCode;
@@ -65,12 +65,10 @@ struct Keys {
     bool events;              // SetKeyEvents
     bool sticky;              // SetStickyKeys
     bool text;                // SetTextInput
-    bool held;                // heldCtrl waits for the message after it
     bool resync;              // events were dropped: `reported` may not be `down`
     unsigned char leadByte;   // an ANSI window's lead byte waiting for its trail byte, or 0
     unsigned short surrogate; // a high surrogate waiting for its low one, or 0
-    KeyMessage heldCtrl;
-    DWORD lastTime; // of the latest key message, for a resync's events
+    DWORD lastTime;           // of the latest key message, for a resync's events
     unsigned char lastModifiers;
     unsigned long dropped;          // events not kept past the capacity
     ScanSet down;                   // as the messages left the keys
@@ -86,12 +84,10 @@ struct Keys {
 bool feedKeyboardMessage(Feed& feed, UINT msg, WPARAM wParam, LPARAM lParam);
 // The focus or the activation lost: every key held is released, and sticky keys keep none.
 void releaseHeldKeys(Feed& feed);
-// A kept-back left Ctrl becomes an event of its own: something other than its right Alt came.
-void settleHeldKeys(Feed& feed);
 // The transitions merged past their capacity: the key events after the newest transition kept
 // now come before it, whose message is now the latest (`removed`: the newest was removed).
 void keysAfterMerge(Feed& feed, bool removed);
-// Steps waiting: key events and characters, a kept-back Ctrl and a resync still to come.
+// Steps waiting: key events and characters, and a resync still to come.
 unsigned waitingKeySteps(const Feed& feed);
 // The oldest key event due before the next transition (or, once every one is delivered, the
 // next event of a resync); false when none is due.

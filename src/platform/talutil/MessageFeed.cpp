@@ -76,9 +76,8 @@ int saturatingSum(int a, int b) {
 }
 
 // The buttons become `buttons` (or the horizontal wheel turns) at the message's place and
-// time: the transition goes to the observer and joins the queue, after a key event kept back.
+// time: the transition goes to the observer and joins the queue.
 void pushTransition(Feed& feed, unsigned char buttons, POINT at, int hwheel) {
-    settleHeldKeys(feed);
     CKBTransition transition{};
     transition.pt = at;
     transition.time = static_cast<DWORD>(::GetMessageTime());
