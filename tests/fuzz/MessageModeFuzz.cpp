@@ -2,14 +2,18 @@
 // between its polls (button messages of all five buttons at any client position, horizontal
 // wheel turns, focus, activation and capture changes, the window's destruction, modifier keys,
 // the clock, the cursor, the client area's place, the extra buttons and the observer switched
-// on and off, the threshold, bursts of clicks past CKB_TRANSITION_CAPACITY), fed to a
+// on and off, the threshold, bursts of clicks past CKB_TRANSITION_CAPACITY; and the keyboard's
+// messages and characters, the key settings switched on and off and reads of the keyboard,
+// KeyMessages.cpp), fed to a
 // CKBManager through the simulation's window procedure (with a message time and position of
 // its own) or straight to OnWindowMessage, and polled with DealMouse.
 //
 // The model of MessageModel.h runs beside it, the capacity's merge rule included: after every
 // message the transitions waiting, the oldest of them, the ones observed, the count dropped
 // and the capture must be the model's, and every poll's events must be the model's, one for
-// one (codes, order, positions, drag deltas, double clicks, modifier bits). A second oracle
+// one (codes, order, positions, drag deltas, double clicks, modifier bits, key events and
+// characters among them), the key steps waiting and dropped and the sticky keys' taps in each
+// read of the keyboard must be the model's (KeyModel.h). A second oracle
 // of the model: the poll's button events (all but moves and drags) must be what a host that
 // polls after every message gets, at each message's place and time, from the same
 // transitions, unless the mode ended, transitions were dropped or the extra buttons switched
@@ -29,7 +33,7 @@
 namespace zorfuzz {
 
 void Harness::act(Reader& in) {
-    switch (in.pick(32)) {
+    switch (in.pick(36)) {
     case 0:
     case 1:
     case 2:
@@ -91,6 +95,12 @@ void Harness::act(Reader& in) {
     case 24:
     case 25:
         return burst(in);
+    case 26:
+        return keyMessages(in);
+    case 27:
+        return characterMessage(in);
+    case 28:
+        return keySetting(in);
     default:
         return poll(in);
     }
