@@ -8,6 +8,8 @@
 // sweep drives it with a fixed script, the call-sequence fuzzer with decoded input.
 #pragma once
 
+#include "KeyModel.h"
+
 #include <TalUtil/KBManager.h>
 #include <ZORDll/ZORInput.h>
 #include <ZORDll/sim/ZORSim.h>
@@ -104,7 +106,12 @@ struct ManagerModel {
     HWND captured = nullptr;
     unsigned long dropped = 0;
     std::deque<CKBTransition> waiting;
+    unsigned taken = 0;      // transitions taken since the mode started
+    msgmodel::KeyModel keys; // the keyboard's side (tests/fuzz/KeyModel.h)
 };
+
+// The keyboard manager's settings of the keyboard's side.
+enum class KeySetting { KeyEvents, StickyKeys, TextInput };
 
 class CheckedHost {
 public:
@@ -175,6 +182,7 @@ public:
     // The host's own SetCapture, or with null its ReleaseCapture.
     void setCapture(HWND window);
     void setExtraButtons(int manager, bool report);
+    void setKeySetting(int manager, KeySetting setting, bool on);
     void endMessageMode(int manager);
     const ManagerModel& manager(int index) const { return m_managerModels[index]; }
 
@@ -243,6 +251,17 @@ private:
     void expectCaptureGivenBack(LogWalk& walk, ManagerModel& k, const Stamp& stamp);
     void expectCaptureMove(LogWalk& walk, HWND window, const Stamp& stamp);
     void expectModeEnd(LogWalk& walk, ManagerModel& k, const Stamp& stamp);
+    // The keyboard's side (CheckedKeys.cpp).
+    struct KeyStamp {
+        DWORD time;
+        unsigned char modifiers;
+    };
+    KeyStamp expectKeyStamp(LogWalk& walk, const Stamp& stamp);
+    bool expectKeyboardMessage(LogWalk& walk, ManagerModel& k, UINT msg, WPARAM wParam,
+                               LPARAM lParam, const Stamp& stamp);
+    void expectKeysReleased(LogWalk& walk, ManagerModel& k, const Stamp& stamp);
+    void modelKeyEvents(int slot, ManagerModel& k, bool last, Delivery& delivery);
+    void checkKeys(int index);
     void checkManager(int index);
     void checkManagers();
     Reading expectedReading(int slot, bool chord) const;

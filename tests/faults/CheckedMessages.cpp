@@ -125,6 +125,10 @@ void CheckedHost::expectMessage(LogWalk& walk, HWND window, UINT msg, WPARAM wPa
     }
     if (window != k.window)
         return;
+    if (expectKeyboardMessage(walk, k, msg, wParam, lParam, stamp))
+        return;
+    if (msg == WM_KILLFOCUS || (msg == WM_ACTIVATEAPP && !wParam))
+        expectKeysReleased(walk, k, stamp);
     unsigned char buttons = 0;
     bool press = false;
     if (buttonMessage(msg, wParam, buttons, press)) {
@@ -202,7 +206,14 @@ void CheckedHost::expectTransition(LogWalk& walk, ManagerModel& k, unsigned char
             t.modifiers |= key.second;
     }
     k.buttons = buttons;
+    const unsigned long dropped = k.dropped;
     keepTransition(k.waiting, t, k.dropped);
+    // Merged: the key events after the newest transition kept now come before it, or after
+    // every one when it was removed.
+    if (k.dropped != dropped) {
+        const unsigned next = k.taken + static_cast<unsigned>(k.waiting.size());
+        k.keys.comeBefore(k.dropped - dropped == 1 ? next - 1 : next);
+    }
 }
 
 // The first press the manager holds the capture for: it keeps one it took and has not given
@@ -252,6 +263,8 @@ void CheckedHost::expectModeEnd(LogWalk& walk, ManagerModel& k, const Stamp& sta
     k.buttons = 0;
     expectCaptureGivenBack(walk, k, stamp);
     k.waiting.clear();
+    k.taken = 0;
+    k.keys.clear();
     k.window = nullptr;
     k.extras = false;
     k.dropped = 0;
@@ -274,6 +287,7 @@ void CheckedHost::checkManager(int index) {
                          ": IsWindowMessageMode, ExtraButtons, WaitingTransitions, "
                          "DroppedTransitions or the oldest transition waiting");
     check(zorsim::capture() == m_capture, "the mouse capture");
+    checkKeys(index);
 }
 
 void CheckedHost::checkManagers() {
