@@ -43,6 +43,27 @@ void handleMessagesFor(Host& host, DWORD ms) {
     host.between = false;
 }
 
+// "keys <poll> <codes>": the scan codes the poll's read has down, in hexadecimal, after each
+// read with a key down and the first after one (codes "-").
+void printKeys(Host& host) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    const char* state = host.device.GetKeyStatePtr();
+    char down[256 * 3] = "-";
+    size_t length = 0;
+    for (int code = 0; code < 256; ++code) {
+        if (!(state[code] & 0x80))
+            continue;
+        if (length)
+            down[length++] = ',';
+        down[length++] = kDigits[code >> 4];
+        down[length++] = kDigits[code & 0xF];
+        down[length] = '\0';
+    }
+    if (length || host.keysDown)
+        emit("keys %lu %s", host.polls, down);
+    host.keysDown = length != 0;
+}
+
 } // namespace
 
 void pollDevice(Host& host) {
@@ -53,6 +74,8 @@ void pollDevice(Host& host) {
         emit("gain %d", gain);
     host.lastGain = gain;
     ++host.polls;
+    if (host.options.printKeys)
+        printKeys(host);
     host.device.DealMouse();
     if (host.options.betweenMs)
         handleMessagesFor(host, static_cast<DWORD>(host.options.betweenMs));

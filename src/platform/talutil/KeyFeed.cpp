@@ -3,6 +3,7 @@
 #include "Followers.h"
 #include "MessageFeed.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace talutil {
