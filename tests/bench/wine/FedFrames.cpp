@@ -129,8 +129,10 @@ void runFedFrame(FedBench& f, int frame) {
         moduleFrame(f.fed[frame - kFed0]);
 }
 
+// The timed messages come before the frames' own, which leave the capture to the fed managers
+// until their frames' Refresh gives it back (since 1.2.1): while fed1's button is down, its
+// manager holds it, and the messages are not timed.
 void FedFrames::prepare(long i) {
-    feedFrames(m_f);
     const bool timed = !m_f.fed1Down && !GetCapture();
     const TimedMessage* messages = m_f.keys ? kTimedKeyMessages : kTimedMessages;
     for (int message = 0; message < kMessages; ++message) {
@@ -158,6 +160,7 @@ void FedFrames::prepare(long i) {
     while (CKBNextKeyEvent(&m_f.messages, &taken)) {
     }
     m_f.messages.Refresh();
+    feedFrames(m_f);
 }
 
 const char* const kMessageCallNames[kMessageCalls] = {

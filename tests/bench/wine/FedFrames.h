@@ -56,8 +56,8 @@ void feedFrames(FedBench& f);
 void feedFour(FedBench& f);
 void runFedFrame(FedBench& f, int frame);
 
-// The fed frames: feedFrames before them, untimed; then, every other iteration, when no
-// button of another manager is down and no window has the capture, the timed messages.
+// The fed frames: before them, every other iteration, when no button of another manager is
+// down and no window has the capture, the timed messages; then feedFrames, untimed.
 class FedFrames final : public FrameKinds {
 public:
     // `messageTicks` receives the message rows, `iterations` values each.
