@@ -91,31 +91,40 @@ ZORInputInit record(ZORDllInput& input, const ZORDllInputInfo& info) {
     return init;
 }
 
-// The flags and the keyboard manager's settings they ask for.
-struct FlagSetting {
-    uint32_t flag;
-    bool (CKBManager::*set)(bool);
-};
-constexpr FlagSetting kFlags[] = {{ZORDLL_INPUT_EXTRA_BUTTONS, &CKBManager::SetExtraButtons},
-                                  {ZORDLL_INPUT_KEY_EVENTS, &CKBManager::SetKeyEvents},
-                                  {ZORDLL_INPUT_STICKY_KEYS, &CKBManager::SetStickyKeys},
-                                  {ZORDLL_INPUT_TEXT_INPUT, &CKBManager::SetTextInput}};
+// The flags, each asking the keyboard manager for a setting of its own.
+constexpr uint32_t kFlags[] = {ZORDLL_INPUT_EXTRA_BUTTONS, ZORDLL_INPUT_KEY_EVENTS,
+                               ZORDLL_INPUT_STICKY_KEYS, ZORDLL_INPUT_TEXT_INPUT};
+
+// Asks for the setting of a flag. (A switch, not a table of member pointers: the MSVC ABI
+// takes the address of an imported function only at run time.)
+bool askFor(CKBManager& keys, uint32_t flag) {
+    switch (flag) {
+    case ZORDLL_INPUT_EXTRA_BUTTONS:
+        return keys.SetExtraButtons(true);
+    case ZORDLL_INPUT_KEY_EVENTS:
+        return keys.SetKeyEvents(true);
+    case ZORDLL_INPUT_STICKY_KEYS:
+        return keys.SetStickyKeys(true);
+    default:
+        return keys.SetTextInput(true);
+    }
+}
 
 // What is wrong with a set-up before anything is done with it.
 int32_t check(const ZORDllInputInfo& info) {
     if (!sizeKnown(info))
         return ZORDLL_ERROR_STRUCT_SIZE;
     uint32_t known = 0;
-    for (const FlagSetting& setting : kFlags)
-        known |= setting.flag;
+    for (uint32_t flag : kFlags)
+        known |= flag;
     if (info.flags & ~known)
         return ZORDLL_ERROR_ARGUMENT;
     return ZORDLL_OK;
 }
 
 int32_t setUp(ZORDllInput& input, const ZORDllInputInfo& info) {
-    for (const FlagSetting& setting : kFlags)
-        if ((info.flags & setting.flag) && !(input.keys.*setting.set)(true))
+    for (uint32_t flag : kFlags)
+        if ((info.flags & flag) && !askFor(input.keys, flag))
             return ZORDLL_ERROR_NO_PLACE;
     ZORInputInit init = record(input, info);
     // A failed Init keeps what it opened until a Release; the handle gives it up at once.

@@ -179,6 +179,8 @@ public:
     // are walked a few hundred messages at a time.
     void sendMessages(const std::vector<Message>& messages);
     void setClientOrigin(LONG x, LONG y);
+    // Whether the window takes Unicode characters; else its WM_CHAR carries code page bytes.
+    void setWindowUnicode(bool unicode);
     // The host's own SetCapture, or with null its ReleaseCapture.
     void setCapture(HWND window);
     void setExtraButtons(int manager, bool report);
@@ -260,6 +262,7 @@ private:
     bool expectKeyboardMessage(LogWalk& walk, ManagerModel& k, UINT msg, WPARAM wParam,
                                LPARAM lParam, const Stamp& stamp);
     void expectKeysReleased(LogWalk& walk, ManagerModel& k, const Stamp& stamp);
+    WPARAM expectCharacterUnit(LogWalk& walk, WPARAM wParam);
     void modelKeyEvents(int slot, ManagerModel& k, bool last, Delivery& delivery);
     void checkKeys(int index);
     void checkManager(int index);
@@ -288,6 +291,7 @@ private:
     std::array<CKBManager, kSinks> m_kbManagers;
     std::array<ManagerModel, kSinks> m_managerModels;
     POINT m_origin = {0, 0};  // the window's client area on the screen
+    bool m_unicode = true;    // whether the window takes Unicode characters
     HWND m_capture = nullptr; // the window with the mouse capture
     // What the desktop holds, as set through the host.
     POINT m_cursor = {0, 0};

@@ -49,7 +49,8 @@ CheckedHost::KeyStamp CheckedHost::expectKeyStamp(LogWalk& walk, const Stamp& st
 // A key message, taken while key events or sticky keys are on (but VK_PACKET's), reads its
 // stamp, MapVirtualKey for a scan code 0 and, for a left Ctrl, the next key message in the
 // queue (none: these messages are sent one at a time); a character, taken with the text on,
-// reads its stamp and, for WM_CHAR, whether the window takes Unicode (the simulation's do).
+// reads its stamp and, for WM_CHAR, whether the window takes Unicode, and in a window that
+// does not, converts its byte.
 bool CheckedHost::expectKeyboardMessage(LogWalk& walk, ManagerModel& k, UINT msg, WPARAM wParam,
                                         LPARAM lParam, const Stamp& stamp) {
     const bool key = isKeyMessage(msg);
@@ -68,11 +69,27 @@ bool CheckedHost::expectKeyboardMessage(LogWalk& walk, ManagerModel& k, UINT msg
         if (key && coded && leftCtrl)
             walk.expect(Op::PeekMessage, Target::System);
         if (msg == WM_CHAR)
-            walk.expect(Op::IsWindowUnicode, Target::System);
+            wParam = expectCharacterUnit(walk, wParam);
     }
     k.keys.message(msg, wParam, lParam, at.time, at.modifiers, std::nullopt,
                    k.taken + static_cast<unsigned>(k.waiting.size()));
     return true;
+}
+
+// The UTF-16 unit of a WM_CHAR: in a window that takes Unicode its wParam, else its byte, ASCII
+// as it is and another converted from code page 1252 (the script sends the euro sign and
+// Latin-1's upper half), U+FFFD when the conversion fails; that code page has no lead bytes.
+WPARAM CheckedHost::expectCharacterUnit(LogWalk& walk, WPARAM wParam) {
+    const Call* unicode = walk.expect(Op::IsWindowUnicode, Target::System);
+    check(!unicode || (unicode->result != 0) == m_unicode, "IsWindowUnicode answered the window's");
+    const auto byte = static_cast<BYTE>(wParam & 0xFF);
+    if (m_unicode || byte < 0x80)
+        return m_unicode ? wParam : byte;
+    check(byte >= 0xA0 || byte == 0x80, "a byte the script does not send");
+    walk.expect(Op::IsDBCSLeadByte, Target::System);
+    if (walk.result(Op::MultiByteToWideChar, Target::System) <= 0)
+        return 0xFFFD;
+    return byte == 0x80 ? 0x20AC : byte;
 }
 
 // The focus gone with keys held: the stamp is read once, and each key released.

@@ -65,6 +65,11 @@ void CheckedHost::sendMessages(const std::vector<Message>& messages) {
     }
 }
 
+void CheckedHost::setWindowUnicode(bool unicode) {
+    m_unicode = unicode;
+    zorsim::setWindowUnicode(m_window, unicode);
+}
+
 void CheckedHost::setClientOrigin(LONG x, LONG y) {
     m_origin = {x, y};
     zorsim::setClientOrigin(m_window, x, y);

@@ -240,9 +240,9 @@ LPARAM keyParam(unsigned scan, bool down, bool repeat = false) {
 }
 
 // Key events and characters among the clicks, the keyboard's quirks and the focus lost with
-// keys held. (The bound's thousands of events, each checked with what the sink reads, would
-// make every faulted run after them several times slower: the unit tests and the message
-// fuzzer take it.)
+// keys held, and an ANSI window's characters. (The bound's thousands of events, each checked with
+// what the sink reads, would make every faulted run after them several times slower: the unit tests
+// and the message fuzzer take it.)
 void keysAndText(CheckedHost& h) {
     h.setKeySetting(0, KeySetting::KeyEvents, true);
     h.setKeySetting(0, KeySetting::TextInput, true);
@@ -266,7 +266,12 @@ void keysAndText(CheckedHost& h) {
     poll(h, A, 16);
     message(h, 5, WM_KEYDOWN, 'A', keyParam(0x1E, true));
     message(h, 5, WM_KEYUP, 'A', keyParam(0x1E, false));
+    h.setWindowUnicode(false);
+    message(h, 5, WM_CHAR, 'a', 0);
+    message(h, 1, WM_CHAR, 0xE9, 0);
+    message(h, 1, WM_CHAR, 0x80, 0);
     poll(h, A, 16);
+    h.setWindowUnicode(true);
 }
 
 // Sticky keys: a tap between two reads of the keyboard is down in the second, once.
@@ -542,7 +547,8 @@ std::vector<Fault> faults() {
             for (Target target : {Target::Any, Target::Keyboard, Target::Mouse})
                 for (HRESULT result : results)
                     all.push_back({op, target, result, count});
-        for (Op op : {Op::GetCursorPos, Op::GetKeyboardState, Op::ClientToScreen})
+        for (Op op :
+             {Op::GetCursorPos, Op::GetKeyboardState, Op::ClientToScreen, Op::MultiByteToWideChar})
             all.push_back({op, Target::System, FALSE, count});
     }
     return all;
