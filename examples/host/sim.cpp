@@ -10,16 +10,6 @@ bool start(HWND window, HINSTANCE instance); // the README's minimal host
 void onWindowMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void everyFrame();
 
-namespace {
-
-// A key message's lParam: the scan code, and for a release the previous-state and transition
-// bits.
-LPARAM keyParam(unsigned scan, bool down) {
-    return static_cast<LPARAM>(1u | scan << 16 | (down ? 0u : 3u << 30));
-}
-
-} // namespace
-
 int main() {
     zorsim::reset();
     const HWND window = zorsim::createWindow();
@@ -34,8 +24,8 @@ int main() {
     zorsim::sendMessage(window, WM_LBUTTONDOWN, 0, client, 1000, at);
     zorsim::sendMessage(window, WM_LBUTTONUP, 0, client, 1040, at);
     zorsim::setVirtualKey(VK_SHIFT, 0);
-    zorsim::sendMessage(window, WM_KEYDOWN, VK_SPACE, keyParam(0x39, true), 1100, at);
-    zorsim::sendMessage(window, WM_KEYUP, VK_SPACE, keyParam(0x39, false), 1150, at);
+    zorsim::sendMessage(window, WM_KEYDOWN, VK_SPACE, zorsim::keyParam(0x39, true), 1100, at);
+    zorsim::sendMessage(window, WM_KEYUP, VK_SPACE, zorsim::keyParam(0x39, false), 1150, at);
     everyFrame();
     return 0;
 }

@@ -5,11 +5,7 @@
 
 namespace {
 
-// A key message's lParam: one repeat, the scan code, and for a release the previous-state and
-// transition bits.
-intptr_t keyParam(unsigned scan, bool down) {
-    return static_cast<intptr_t>(1u | scan << 16 | (down ? 0u : 3u << 30));
-}
+using zorsim::keyParam;
 
 constexpr uint32_t kSetFocus = 0x0007;
 

@@ -8,10 +8,10 @@ import random
 import time
 
 from host import Event
-from next_poll import Click, Delivery, delivery_faults, mark_before, poll_segments, quiet_point
+from next_poll import Click, Delivery, check_polls, mark_before, poll_segments, quiet_point
 from scenarios import (HOST_OPTIONS, RECORDED, SCENARIOS, host_options, layout, replayed_events,
                        scenario)
-from trial import ALT, CTRL, L, LDOWN, LUP, SHIFT, Failure, check, check_equal, packed
+from trial import ALT, CTRL, L, LDOWN, LUP, SHIFT, check, check_equal, packed
 
 KEYDOWN, KEYUP, KEYREPEAT, CHAR = 1147, 1148, 1149, 1150
 
@@ -109,14 +109,7 @@ def check_at_next_poll(t, start, text=False):
     lost, extra or late. Returns the events compared."""
     quiet_point(t.host)
     expected, actual = expected_polls(t, start, text)
-    faults = delivery_faults(expected, actual)
-    if any(faults.values()):
-        index = next(i for i, pair in enumerate(zip(expected, actual)) if pair[0] != pair[1])
-        segments = list(poll_segments(t.host, start))
-        raise Failure(f"events at the poll after their messages: {faults}; the first poll "
-                      f"that differs, {index} of {len(actual)}, after the messages "
-                      f"{segments[index][0]}:\n  expected {expected[index]}\n  "
-                      f"actual   {actual[index]}")
+    check_polls(t.host, start, expected, actual)
     return sum(len(events) for events in expected)
 
 

@@ -245,6 +245,12 @@ private:
     void expectMessage(LogWalk& walk, HWND window, UINT msg, WPARAM wParam, LPARAM lParam,
                        const Stamp& stamp);
     POINT expectMessagePos(LogWalk& walk, const Stamp& stamp);
+    // The message's time and the Shift, Ctrl and Alt state, as the manager reads them.
+    struct MessageState {
+        DWORD time;
+        unsigned char modifiers;
+    };
+    MessageState expectMessageState(LogWalk& walk, const Stamp& stamp);
     void expectButtons(LogWalk& walk, ManagerModel& k, unsigned char buttons, unsigned char changed,
                        POINT at, const Stamp& stamp);
     void expectTransition(LogWalk& walk, ManagerModel& k, unsigned char buttons, POINT at,
@@ -254,11 +260,6 @@ private:
     void expectCaptureMove(LogWalk& walk, HWND window, const Stamp& stamp);
     void expectModeEnd(LogWalk& walk, ManagerModel& k, const Stamp& stamp);
     // The keyboard's side (CheckedKeys.cpp).
-    struct KeyStamp {
-        DWORD time;
-        unsigned char modifiers;
-    };
-    KeyStamp expectKeyStamp(LogWalk& walk, const Stamp& stamp);
     bool expectKeyboardMessage(LogWalk& walk, ManagerModel& k, UINT msg, WPARAM wParam,
                                LPARAM lParam, const Stamp& stamp);
     void expectKeysReleased(LogWalk& walk, ManagerModel& k, const Stamp& stamp);

@@ -28,24 +28,6 @@ bool mapsItsScanCode(BYTE vk, LPARAM lParam) {
 
 } // namespace
 
-// GetMessageTime and the Shift, Ctrl and Alt state, as a key message or character reads them.
-CheckedHost::KeyStamp CheckedHost::expectKeyStamp(LogWalk& walk, const Stamp& stamp) {
-    KeyStamp out{stamp.time, 0};
-    const Call* time = walk.expect(Op::GetMessageTime, Target::System);
-    check(!time || static_cast<DWORD>(time->result) == stamp.time,
-          "GetMessageTime answered the message's");
-    const std::pair<int, unsigned char> modifiers[] = {
-        {VK_SHIFT, CKB_SHIFT}, {VK_CONTROL, CKB_CONTROL}, {VK_MENU, CKB_ALT}};
-    for (const auto& key : modifiers) {
-        const Call* state = walk.expect(Op::GetKeyState, Target::System);
-        check(!state || state->arg1 == static_cast<std::uintptr_t>(key.first),
-              "GetKeyState of Shift, Ctrl and Alt in turn");
-        if (state && state->result < 0)
-            out.modifiers |= key.second;
-    }
-    return out;
-}
-
 // A key message, taken while key events or sticky keys are on (but VK_PACKET's), reads its
 // stamp, MapVirtualKey for a scan code 0 and, for a left Ctrl, the next key message in the
 // queue (none: these messages are sent one at a time); a character, taken with the text on,
@@ -59,9 +41,9 @@ bool CheckedHost::expectKeyboardMessage(LogWalk& walk, ManagerModel& k, UINT msg
     const auto vk = static_cast<BYTE>(wParam & 0xFF);
     const bool taken = key ? (k.keys.keyEvents() || k.keys.stickyKeys()) && vk != VK_PACKET
                            : k.keys.textInput() && !(msg == WM_UNICHAR && wParam == UNICODE_NOCHAR);
-    KeyStamp at{stamp.time, 0};
+    MessageState at{stamp.time, 0};
     if (taken) {
-        at = expectKeyStamp(walk, stamp);
+        at = expectMessageState(walk, stamp);
         bool coded = true;
         if (key && mapsItsScanCode(vk, lParam))
             coded = walk.result(Op::MapVirtualKey, Target::System) != 0;
@@ -96,7 +78,7 @@ WPARAM CheckedHost::expectCharacterUnit(LogWalk& walk, WPARAM wParam) {
 void CheckedHost::expectKeysReleased(LogWalk& walk, ManagerModel& k, const Stamp& stamp) {
     if (!k.keys.anyDown())
         return;
-    const KeyStamp at = expectKeyStamp(walk, stamp);
+    const MessageState at = expectMessageState(walk, stamp);
     k.keys.loseFocus(at.time, at.modifiers, k.taken + static_cast<unsigned>(k.waiting.size()));
 }
 

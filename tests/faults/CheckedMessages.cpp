@@ -188,19 +188,13 @@ void CheckedHost::expectButtons(LogWalk& walk, ManagerModel& k, unsigned char bu
         k.buttons = buttons;
 }
 
-// The buttons become `buttons` (or the horizontal wheel turns) at the message's time, with
-// the Shift, Ctrl and Alt state the thread has then; the transition is kept within the bound.
-void CheckedHost::expectTransition(LogWalk& walk, ManagerModel& k, unsigned char buttons, POINT at,
-                                   int hwheel, const Stamp& stamp) {
-    CKBTransition t{};
-    t.pt = at;
+// GetMessageTime and the Shift, Ctrl and Alt state, as a button, key or character message
+// reads them.
+CheckedHost::MessageState CheckedHost::expectMessageState(LogWalk& walk, const Stamp& stamp) {
+    MessageState out{stamp.time, 0};
     const Call* time = walk.expect(Op::GetMessageTime, Target::System);
-    t.time = time ? static_cast<DWORD>(time->result) : 0;
-    check(!time || t.time == stamp.time, "GetMessageTime answered the message's");
-    t.hwheel = hwheel;
-    t.buttons = buttons;
-    t.pressed = static_cast<unsigned char>(buttons & ~k.buttons);
-    t.released = static_cast<unsigned char>(k.buttons & ~buttons);
+    check(!time || static_cast<DWORD>(time->result) == stamp.time,
+          "GetMessageTime answered the message's");
     const std::pair<int, unsigned char> modifiers[] = {
         {VK_SHIFT, CKB_SHIFT}, {VK_CONTROL, CKB_CONTROL}, {VK_MENU, CKB_ALT}};
     for (const auto& key : modifiers) {
@@ -208,8 +202,24 @@ void CheckedHost::expectTransition(LogWalk& walk, ManagerModel& k, unsigned char
         check(!state || state->arg1 == static_cast<std::uintptr_t>(key.first),
               "GetKeyState of Shift, Ctrl and Alt in turn");
         if (state && state->result < 0)
-            t.modifiers |= key.second;
+            out.modifiers |= key.second;
     }
+    return out;
+}
+
+// The buttons become `buttons` (or the horizontal wheel turns) at the message's time, with
+// the Shift, Ctrl and Alt state the thread has then; the transition is kept within the bound.
+void CheckedHost::expectTransition(LogWalk& walk, ManagerModel& k, unsigned char buttons, POINT at,
+                                   int hwheel, const Stamp& stamp) {
+    CKBTransition t{};
+    t.pt = at;
+    const MessageState state = expectMessageState(walk, stamp);
+    t.time = state.time;
+    t.modifiers = state.modifiers;
+    t.hwheel = hwheel;
+    t.buttons = buttons;
+    t.pressed = static_cast<unsigned char>(buttons & ~k.buttons);
+    t.released = static_cast<unsigned char>(k.buttons & ~buttons);
     k.buttons = buttons;
     const unsigned long dropped = k.dropped;
     keepTransition(k.waiting, t, k.dropped);

@@ -228,16 +228,7 @@ void sinksCallingBack(CheckedHost& h) {
     poll(h, A, 16);
 }
 
-// A key message's lParam: one repeat, the scan code (bit 8: extended), the previous-state bit
-// of an auto-repeat or a release, the transition bit of a release.
-LPARAM keyParam(unsigned scan, bool down, bool repeat = false) {
-    std::uint32_t bits = 1u | (scan & 0x1FF) << 16;
-    if (repeat || !down)
-        bits |= 1u << 30;
-    if (!down)
-        bits |= 1u << 31;
-    return static_cast<LPARAM>(bits);
-}
+using zorsim::keyParam;
 
 // Key events and characters among the clicks, the keyboard's quirks and the focus lost with
 // keys held, and an ANSI window's characters. (The bound's thousands of events, each checked with

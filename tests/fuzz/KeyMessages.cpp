@@ -28,16 +28,7 @@ constexpr Key kKeys[] = {
     {VK_LEFT, 0},        {VK_HOME, 0},        {0xFF, 0},
 };
 
-// The lParam of a key message: one repeat, the scan code and extended bit, the previous-state
-// bit of an auto-repeat or a release, the transition bit of a release.
-LPARAM keyParam(unsigned scan, bool down, bool repeat) {
-    std::uint32_t bits = 1u | (scan & 0x1FF) << 16;
-    if (repeat || !down)
-        bits |= 1u << 30;
-    if (!down)
-        bits |= 1u << 31;
-    return static_cast<LPARAM>(bits);
-}
+using zorsim::keyParam;
 
 UINT keyMessage(bool down, bool system) {
     return down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);

@@ -6,9 +6,7 @@
 
 namespace {
 
-LPARAM keyParam(unsigned scan, bool down) {
-    return static_cast<LPARAM>(1u | scan << 16 | (down ? 0u : 3u << 30));
-}
+using zorsim::keyParam;
 
 class KeyBudgetTest : public SimTest {};
 

@@ -12,15 +12,9 @@ using zorsim::Op;
 constexpr unsigned L = IMF_LBUTTON, SHIFT = IMF_SHIFT, CTRL = IMF_CONTROL, ALT = IMF_ALT;
 constexpr unsigned kReplacement = 0xFFFD;
 
-// A key message's lParam: one repeat, the scan code, the extended bit, the previous state
-// (set on an auto-repeat and on every release) and the transition bit (set on a release).
+// A key message's lParam, its scan code and extended bit apart.
 LPARAM keyParam(unsigned scan, bool extended, bool down, bool repeat = false) {
-    std::uint32_t bits = 1u | (scan & 0xFF) << 16 | (extended ? 1u << 24 : 0u);
-    if (repeat || !down)
-        bits |= 1u << 30;
-    if (!down)
-        bits |= 1u << 31;
-    return static_cast<LPARAM>(bits);
+    return zorsim::keyParam((scan & 0xFF) | (extended ? 0x100u : 0u), down, repeat);
 }
 
 // A window message, with the time the window received it.

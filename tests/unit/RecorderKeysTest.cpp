@@ -32,8 +32,7 @@ protected:
     }
     // A key's press or release: its virtual key and scan code.
     static void key(const RecordingHost& host, BYTE vk, unsigned scan, bool down) {
-        const std::uint32_t bits = 1u | scan << 16 | (down ? 0u : 3u << 30);
-        send(host, down ? WM_KEYDOWN : WM_KEYUP, vk, static_cast<LPARAM>(bits));
+        send(host, down ? WM_KEYDOWN : WM_KEYUP, vk, zorsim::keyParam(scan, down));
     }
     static void tap(const RecordingHost& host, BYTE vk, unsigned scan) {
         key(host, vk, scan, true);
@@ -65,21 +64,10 @@ std::vector<int> downCodes(const ZORInputDevice& device) {
 }
 
 Replayed replayWithScanCodes(const std::string& path) {
-    zorreplay::Session session;
-    EXPECT_TRUE(session.open(path, kDoubleClick));
-    ReplayHost host;
-    EXPECT_TRUE(host.init(session.window()));
-    const FeedingWindowProcedure feeding(host.keys);
-    session.setKeyboardManager(&host.keys);
     Replayed out;
-    while (session.step([&] {
-        host.device.GainKeyBoardState();
-        out.down.push_back(downCodes(host.device));
-        host.device.DealMouse();
-        out.polls.push_back(host.sink.take());
-    })) {
-    }
-    EXPECT_TRUE(session.problems().empty());
+    out.polls = replayedPolls(path, kDoubleClick, false, [&](const ZORInputDevice& device) {
+        out.down.push_back(downCodes(device));
+    });
     return out;
 }
 

@@ -61,6 +61,10 @@ struct Host {
 // "polled <number>" when it sent events or messages came before it.
 void pollDevice(Host& host);
 
+// The scan codes `state` has down, in hexadecimal, joined by commas ("-" for none), into
+// `down`; how many characters they took (0 for none).
+size_t downCodes(const char* state, char (&down)[256 * 3]);
+
 // The whole program, called by the entry point with the command line's arguments; returns
 // the exit status.
 int runHost(int argc, char** argv);

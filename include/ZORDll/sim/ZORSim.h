@@ -214,6 +214,21 @@ ZORSIM_API void sendMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam,
 /// \param pos where the cursor was when it was posted, in screen coordinates.
 ZORSIM_API void postMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, DWORD time,
                             POINT pos);
+/// \brief The lParam of a key message (WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP) as
+/// Windows makes it: a repeat count of 1, the scan code and the extended bit, the
+/// previous-state bit of an auto-repeat and of every release, the transition bit of a release.
+/// \param scan the scan code, with 0x100 for an extended key (0x148: the up arrow).
+/// \param down whether the message is a press (or an auto-repeat).
+/// \param repeat whether a press is an auto-repeat.
+/// \return the lParam.
+inline LPARAM keyParam(unsigned scan, bool down, bool repeat = false) {
+    std::uint32_t bits = 1u | (scan & 0x1FFu) << 16;
+    if (repeat || !down)
+        bits |= 1u << 30;
+    if (!down)
+        bits |= 1u << 31;
+    return static_cast<LPARAM>(bits);
+}
 /// \brief Delivers every posted message, oldest first, as sendMessage does, each taken from
 /// the queue before it is delivered.
 ZORSIM_API void dispatchPosted();
