@@ -170,9 +170,10 @@ public:
 
     /// \brief Leaves the message-fed mode: drops the transitions, key events and characters not
     /// yet delivered, gives up a mouse capture the manager took, forgets SetExtraButtons,
-    /// SetKeyEvents, SetStickyKeys, SetTextInput and the observer, and frees its place. The next Refresh copies the thread's state again, and a later
-    /// OnWindowMessage starts the mode afresh. Call it before destroying a manager in the
-    /// mode while its window lives on; nothing happens when the manager has no place.
+    /// SetKeyEvents, SetStickyKeys, SetTextInput and the observer, and frees its place. The next
+    /// Refresh copies the thread's state again, and a later OnWindowMessage starts the mode afresh.
+    /// Call it before destroying a manager in the mode while its window lives on; nothing happens
+    /// when the manager has no place.
     void EndWindowMessageMode();
 
     /// \brief How many transitions wait to be taken (0 outside the message-fed mode).

@@ -590,8 +590,7 @@ ZORDLL_C_API int32_t ZORDLL_C_CALL zordll_input_extra_buttons(ZORDllInput* input
 /// \param input the handle.
 /// \param report nonzero to report them.
 /// \return ::ZORDLL_OK; ::ZORDLL_ERROR_NO_PLACE (nothing changes). \since 1.3
-ZORDLL_C_API int32_t ZORDLL_C_CALL zordll_input_set_key_events(ZORDllInput* input,
-                                                               int32_t report);
+ZORDLL_C_API int32_t ZORDLL_C_CALL zordll_input_set_key_events(ZORDllInput* input, int32_t report);
 
 /// \brief Whether the key events are reported (CKBManager::KeyEvents).
 /// \param input the handle.
@@ -605,8 +604,7 @@ ZORDLL_C_API int32_t ZORDLL_C_CALL zordll_input_key_events(ZORDllInput* input, i
 /// \param input the handle.
 /// \param sticky nonzero to keep the taps.
 /// \return ::ZORDLL_OK; ::ZORDLL_ERROR_NO_PLACE (nothing changes). \since 1.3
-ZORDLL_C_API int32_t ZORDLL_C_CALL zordll_input_set_sticky_keys(ZORDllInput* input,
-                                                                int32_t sticky);
+ZORDLL_C_API int32_t ZORDLL_C_CALL zordll_input_set_sticky_keys(ZORDllInput* input, int32_t sticky);
 
 /// \brief Whether taps are kept (CKBManager::StickyKeys).
 /// \param input the handle.

@@ -155,8 +155,8 @@ SessionReader::Status SessionReader::readLine() {
             return Poll;
         }
         if (isMessage(parsed.command.verb)) {
-            m_state.keyEvents += parsed.command.verb == Verb::KeyMsg ||
-                                 parsed.command.verb == Verb::Char;
+            m_state.keyEvents +=
+                parsed.command.verb == Verb::KeyMsg || parsed.command.verb == Verb::Char;
             m_message = std::move(parsed.command);
             return Message;
         }

@@ -6,8 +6,8 @@
 // text, so that the recording holds every press and release, every key event and every
 // character, also those between two polls (--polled: the thread's key state alone, as a host
 // that does not feed it). Records until the window is closed, Esc is pressed in it or S
-// seconds have passed, then prints how many polls and events it saw. Exit status: 0 recorded, 1 the recording or the
-// window failed, 2 the command line is wrong.
+// seconds have passed, then prints how many polls and events it saw. Exit status: 0 recorded, 1 the
+// recording or the window failed, 2 the command line is wrong.
 #include <TalUtil/KBManager.h>
 #include <ZORDll/ZORInput.h>
 #include <ZORDll/ZORRecorder.h>
