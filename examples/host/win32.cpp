@@ -1,8 +1,8 @@
 // zor_example_host: the README's minimal host as a Windows program. It opens a window, starts
 // the input module for it and runs the frame loop until the window is closed, or for S
-// seconds with --seconds S; the README's sink prints every left click, also one that falls
-// between two frames, as the window procedure (window-procedure.cpp) feeds its messages to
-// the keyboard manager. Uses the Win32 API and the C library only.
+// seconds with --seconds S; the README's host prints every left click and every tap of space,
+// also those that fall between two frames, as the window procedure (window-procedure.cpp)
+// feeds its messages to the keyboard manager. Uses the Win32 API and the C library only.
 #include "example-host.h"
 
 #include <stdio.h>
@@ -27,9 +27,10 @@ HWND openWindow(HINSTANCE instance) {
     windowClass.lpszClassName = "zor_example_host";
     if (!::RegisterClassA(&windowClass))
         return nullptr;
-    HWND window = ::CreateWindowA("zor_example_host", "ZORDll example: click in the window",
-                                  WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  640, 480, nullptr, nullptr, instance, nullptr);
+    HWND window =
+        ::CreateWindowA("zor_example_host", "ZORDll example: click or tap space in the window",
+                        WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, 640, 480,
+                        nullptr, nullptr, instance, nullptr);
     if (window)
         ::SetForegroundWindow(window);
     return window;

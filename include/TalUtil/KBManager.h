@@ -48,6 +48,13 @@ enum CKBLimit {
     /// about 1,024 such clicks between two polls are past it. Past it the buttons' state stays
     /// right and DroppedTransitions counts the transitions that lost their own step.
     CKB_TRANSITION_CAPACITY = 2048,
+    /// How many key events and characters a manager in the message-fed mode keeps between two
+    /// polls (CKBManager::SetKeyEvents, CKBManager::SetTextInput), sized as the transitions'
+    /// bound: a flood of typing from an automation tool can go past it. Past it the keys'
+    /// state stays right: once the poll has delivered the events kept, it sends a release
+    /// for each key reported down that is up and a press for each one down that was not
+    /// reported, and DroppedKeyEvents counts the events that were not kept. \since 1.3
+    CKB_KEY_EVENT_CAPACITY = 2048,
 };
 
 /// \brief One step of the message-fed mode: a press or release of the mouse buttons, or a
@@ -96,7 +103,8 @@ typedef void(TALUTIL_CALL* CKBTransitionObserver)(void* context, const CKBTransi
 /// window.
 /// \lifetime Owned by the host, which keeps it alive while a device holding it may call
 /// DealMouse; the module never creates, copies or destroys it. A manager in the message-fed
-/// mode (or asked for the extra buttons or an observer before it) holds one of TalUtil's
+/// mode (or asked for the extra buttons, key events, sticky keys, text or an observer before
+/// it) holds one of TalUtil's
 /// eight places for such managers, keyed by its address, until EndWindowMessageMode is
 /// called, its window is destroyed (WM_NCDESTROY) or a manager is constructed at the same
 /// address. A copy has the array only, not the mode.
@@ -160,11 +168,12 @@ public:
     /// \return true from the first OnWindowMessage that found a place until the mode ends.
     bool IsWindowMessageMode() const;
 
-    /// \brief Leaves the message-fed mode: drops the transitions not yet presented, gives up
-    /// a mouse capture the manager took, forgets SetExtraButtons and the observer, and frees
-    /// its place. The next Refresh copies the thread's state again, and a later
-    /// OnWindowMessage starts the mode afresh. Call it before destroying a manager in the
-    /// mode while its window lives on; nothing happens when the manager has no place.
+    /// \brief Leaves the message-fed mode: drops the transitions, key events and characters not
+    /// yet delivered, gives up a mouse capture the manager took, forgets SetExtraButtons,
+    /// SetKeyEvents, SetStickyKeys, SetTextInput and the observer, and frees its place. The next
+    /// Refresh copies the thread's state again, and a later OnWindowMessage starts the mode afresh.
+    /// Call it before destroying a manager in the mode while its window lives on; nothing happens
+    /// when the manager has no place.
     void EndWindowMessageMode();
 
     /// \brief How many transitions wait to be taken (0 outside the message-fed mode).
@@ -227,6 +236,85 @@ public:
     /// \return false, with nothing changed, when TalUtil has no free place for the manager.
     /// \since 1.2
     bool ObserveTransitions(CKBTransitionObserver observer, void* context) const;
+
+    /// \brief Has the message-fed mode keep the keyboard's messages for the device's events:
+    /// with it, every WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN and WM_SYSKEYUP of the window is kept,
+    /// with its message's time and the Shift, Ctrl and Alt state when the window received it,
+    /// in the order the window received it among the transitions, and DealMouse delivers it
+    /// at the next poll, between the transitions' events in that order, as IM_KEYDOWN,
+    /// IM_KEYUP or IM_KEYREPEAT. The event's value holds the key's DirectInput scan code
+    /// (the index ZORInputDevice::IsDown takes) in bits 0 to 7 and its virtual-key code in
+    /// bits 8 to 15.
+    ///
+    /// The keyboard's known quirks are handled: Pause, Num Lock and Print Screen get their
+    /// DirectInput codes whatever scan code their messages carry; a message with scan code 0
+    /// (injected input) gets the code MapVirtualKey gives its virtual key; a Print Screen whose
+    /// press never came gives a press and a release at its release; releasing the last Shift
+    /// while the other is reported down releases both (Windows sends nothing for the first);
+    /// the left Ctrl that AltGr sends before its right Alt, with the same message time, is not
+    /// reported. A key message of VK_PACKET (text that SendInput carries) and one of a key
+    /// without a scan code make no event. When the window loses the keyboard focus or the
+    /// application is deactivated, every key held is released at once.
+    ///
+    /// Like SetExtraButtons it may be called before the mode starts, and ending the mode
+    /// forgets it. Key events kept before it is switched off are still delivered.
+    /// \param report whether to report the keys.
+    /// \return false, with nothing changed, when TalUtil has no free place for the manager.
+    /// \since 1.3
+    bool SetKeyEvents(bool report);
+
+    /// \brief Whether SetKeyEvents(true) is in force.
+    /// \return true when key events are reported.
+    /// \since 1.3
+    bool KeyEvents() const;
+
+    /// \brief Has the message-fed mode keep every tap for ZORInputDevice::GainKeyBoardState:
+    /// a key pressed since the previous successful GainKeyBoardState of a device holding this
+    /// manager reads as down in that device's next snapshot (IsDown, IsKeyDown,
+    /// GetKeyStatePtr), once, even when it was released before; the bytes DirectInput
+    /// reports are otherwise unchanged. A key released because the window lost the focus is
+    /// not kept. May be called before the mode starts; ending the mode forgets it.
+    /// \param sticky whether to keep the taps.
+    /// \return false, with nothing changed, when TalUtil has no free place for the manager.
+    /// \since 1.3
+    bool SetStickyKeys(bool sticky);
+
+    /// \brief Whether SetStickyKeys(true) is in force.
+    /// \return true when taps are kept.
+    /// \since 1.3
+    bool StickyKeys() const;
+
+    /// \brief Has the message-fed mode keep the characters the window receives for the
+    /// device's events: each WM_CHAR (after TranslateMessage) and WM_UNICHAR of the window
+    /// becomes an IM_CHAR whose value is the Unicode code point, delivered by DealMouse in
+    /// order with the key events and the transitions. A surrogate pair is one code point; a
+    /// lone surrogate, a code point past U+10FFFF and a byte of a window without Unicode
+    /// (IsWindowUnicode) that its ANSI code page cannot convert are U+FFFD. Control
+    /// characters (below U+0020, and U+007F: Backspace, Tab, Enter, Escape, Ctrl+letter) and
+    /// the menu characters of Alt+letter (WM_SYSCHAR) are not text: the key events carry them.
+    /// The WM_CHAR of a window without Unicode carries its ANSI code page's bytes, which are
+    /// converted (MultiByteToWideChar), a lead byte with the byte after it.
+    ///
+    /// Characters the window received before the call are not text; those it receives while it
+    /// is on are all delivered, also when it is switched off before the poll. So a host that
+    /// switches it on and off around a text field gets exactly the characters typed in
+    /// between. May be called before the mode starts; ending the mode forgets it.
+    /// \param text whether to keep the characters.
+    /// \return false, with nothing changed, when TalUtil has no free place for the manager.
+    /// \since 1.3
+    bool SetTextInput(bool text);
+
+    /// \brief Whether SetTextInput(true) is in force.
+    /// \return true when characters are delivered.
+    /// \since 1.3
+    bool TextInput() const;
+
+    /// \brief How many key events and characters were not kept, past the
+    /// ::CKB_KEY_EVENT_CAPACITY waiting, since the mode started (the keys' state the poll
+    /// reports stays right).
+    /// \return the count, 0 outside the mode.
+    /// \since 1.3
+    unsigned long DroppedKeyEvents() const;
 
     /// \brief The virtual-key array, 256 bytes; hosts may also write it.
     /// \return the array, valid for the object's lifetime.

@@ -67,6 +67,19 @@ enum ZORInputMessage : unsigned int {
     /// The horizontal wheel turned (WM_MOUSEHWHEEL), under the same condition as
     /// IM_XBUTTON1DOWN. Value: the turn, 120 a notch, positive to the right. \since 1.2
     IM_HWHEEL = 1146,
+    /// A key pressed (WM_KEYDOWN or WM_SYSKEYDOWN); only for a keyboard manager in the
+    /// message-fed mode that was asked for key events (CKBManager::SetKeyEvents). Value: the
+    /// key's DirectInput scan code (the index IsDown takes, 0x39 for space) in bits 0 to 7,
+    /// its virtual-key code in bits 8 to 15. \since 1.3
+    IM_KEYDOWN = 1147,
+    IM_KEYUP = 1148, ///< A key released; as IM_KEYDOWN. \since 1.3
+    /// An auto-repeat of a key held (another press message while it is down); as
+    /// IM_KEYDOWN. \since 1.3
+    IM_KEYREPEAT = 1149,
+    /// A character typed (WM_CHAR after TranslateMessage, or WM_UNICHAR); only for a keyboard
+    /// manager in the message-fed mode that was asked for text (CKBManager::SetTextInput).
+    /// Value: the Unicode code point. \since 1.3
+    IM_CHAR = 1150,
 };
 
 /// \brief Modifier bits passed with every event to ZORInputSink::OnInputMessage.
@@ -382,7 +395,10 @@ public:
     ///
     /// The buffer is zeroed, then read. When the read fails (the window lost the foreground,
     /// for example) the keyboard is acquired again and the buffer stays zero for this poll:
-    /// every key reads as up until the next poll reads real state.
+    /// every key reads as up until the next poll reads real state. A key pressed and
+    /// released between two reads is not seen, unless the keyboard manager in the message-fed
+    /// mode keeps the taps (CKBManager::SetStickyKeys): then a read also has each key pressed
+    /// since the previous successful read down, once.
     /// \return 0 when the buffer was read or the keyboard was acquired again; -1 when no
     /// keyboard is open (the buffer is left as it was) or acquiring failed (the window is in
     /// the background).
@@ -493,7 +509,10 @@ public:
     /// those of one call add up to the motion since the previous call. Then the call goes on as
     /// above, at the cursor now, with the wheel. With CKBManager::SetExtraButtons the
     /// transitions also bring IM_XBUTTON1DOWN to IM_XBUTTON2UP (after the middle button's
-    /// events) and IM_HWHEEL (after the wheel's place).
+    /// events) and IM_HWHEEL (after the wheel's place). With CKBManager::SetKeyEvents and
+    /// CKBManager::SetTextInput the key events and characters come as events of their own
+    /// (IM_KEYDOWN to IM_CHAR), before the transition whose message came after theirs, or after
+    /// the last one, and before the call's own step.
     ///
     /// Without a keyboard manager every button and modifier key reads as up, and modifiers
     /// are 0: moves and wheel turns are reported, and so is the release of a button the

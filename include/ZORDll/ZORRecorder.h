@@ -37,6 +37,7 @@
 #pragma pack(push, 8)
 
 struct CKBTransition;
+struct CKBKeyEvent;
 
 namespace zordll {
 
@@ -87,9 +88,10 @@ public:
     /// also writes each transition as a poll takes it for delivery, with its position and
     /// time, before that poll's own lines: the replay delivers the same transitions at the same
     /// poll, where and when they happened, whatever the host does between DealMouse and
-    /// Record, and also those that waited at Open. It writes the end of each mode, and each
-    /// change of the extra-buttons setting. Following the manager takes none of TalUtil's
-    /// places of the message-fed mode.
+    /// Record, and also those that waited at Open. So it writes each key event and character
+    /// (CKBManager::SetKeyEvents, CKBManager::SetTextInput) as a poll takes it. It writes the
+    /// end of each mode, and each change of the extra-buttons, key-events and text settings.
+    /// Following the manager takes none of TalUtil's places of the message-fed mode.
     /// \param path the session file to write, its name in UTF-8, on Windows too, where it is
     /// opened by its wide-character name (at most 1,023 UTF-16 units: longer is ENAMETOOLONG,
     /// a name that is not UTF-8 EINVAL).
@@ -153,8 +155,11 @@ private:
     class Text;
 
     static void ZORDLL_CALL FollowStep(void* recorder, int step, const CKBTransition* transition);
+    static void ZORDLL_CALL FollowKeyEvent(void* recorder, const CKBKeyEvent* event);
     void Follow();
     void WriteTransition(const CKBTransition& transition);
+    void WriteKeyEvent(const CKBKeyEvent& event);
+    void WriteKeySettings(Text& out, unsigned char settings);
     int WriteWholeTurns(int turn, POINT at, DWORD time);
     void EndMode();
     void WriteEndOfMode(Text& out);
@@ -197,9 +202,10 @@ private:
     bool m_refreshed;                 // the manager's mode Refresh ran since the last poll
     bool m_endPending;                // the mode ended after it: "endmode" follows the poll
     unsigned char m_extraButtons;     // the setting the replay has: 0 off, 1 on, 2 not known
+    unsigned char m_keySettings;      // the replay's key events (bit 0) and text (bit 1)
     unsigned char m_scanDown[32];     // bit k of byte j: scan code 8j + k written as down
     unsigned char m_virtualKeys[256]; // the virtual-key bytes written last
-    char m_padding[2];                // to a multiple of 8 bytes
+    char m_padding[1];                // to a multiple of 8 bytes
 
     // The members' sizes add up to the object's: the compiler added no padding, so each
     // member is at its natural alignment and at the same offset under any packing, the sum
@@ -218,8 +224,8 @@ private:
                               sizeof m_doubleClickTime + sizeof m_stepTime + sizeof m_left +
                               sizeof m_right + sizeof m_started + sizeof m_following +
                               sizeof m_inTransitionStep + sizeof m_refreshed + sizeof m_endPending +
-                              sizeof m_extraButtons + sizeof m_scanDown + sizeof m_virtualKeys +
-                              sizeof m_padding,
+                              sizeof m_extraButtons + sizeof m_keySettings + sizeof m_scanDown +
+                              sizeof m_virtualKeys + sizeof m_padding,
                       "the compiler adds no padding to ZORRecorder");
     }
 };

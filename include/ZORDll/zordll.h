@@ -131,7 +131,13 @@ enum ZORDllEventCode {
     ZORDLL_EVENT_XBUTTON1UP = 1143,    /**< As IM_XBUTTON1UP; a position. */
     ZORDLL_EVENT_XBUTTON2DOWN = 1144,  /**< As IM_XBUTTON2DOWN; a position. */
     ZORDLL_EVENT_XBUTTON2UP = 1145,    /**< As IM_XBUTTON2UP; a position. */
-    ZORDLL_EVENT_HWHEEL = 1146         /**< As IM_HWHEEL; the value is the turn. */
+    ZORDLL_EVENT_HWHEEL = 1146,        /**< As IM_HWHEEL; the value is the turn. */
+    /** As IM_KEYDOWN; the value holds the scan code in bits 0 to 7 and the virtual key in bits
+     * 8 to 15. \since 1.3 */
+    ZORDLL_EVENT_KEYDOWN = 1147,
+    ZORDLL_EVENT_KEYUP = 1148,     /**< As IM_KEYUP; the value as for a key down. \since 1.3 */
+    ZORDLL_EVENT_KEYREPEAT = 1149, /**< As IM_KEYREPEAT; the value as for a key down. \since 1.3 */
+    ZORDLL_EVENT_CHAR = 1150       /**< As IM_CHAR; the value is the code point. \since 1.3 */
 };
 
 /** \brief The bits of ZORDllEvent::modifiers: the values of ::ZORInputModifier, not Windows'
@@ -173,13 +179,23 @@ enum ZORDllDevice {
 enum ZORDllInputFlag {
     /** Report the extra buttons and the horizontal wheel of the message-fed mode, as
      * zordll_input_set_extra_buttons does. */
-    ZORDLL_INPUT_EXTRA_BUTTONS = 0x01
+    ZORDLL_INPUT_EXTRA_BUTTONS = 0x01,
+    /** Report the key events of the message-fed mode, as zordll_input_set_key_events does.
+     * \since 1.3 */
+    ZORDLL_INPUT_KEY_EVENTS = 0x02,
+    /** Keep every tap for the keyboard's reads, as zordll_input_set_sticky_keys does.
+     * \since 1.3 */
+    ZORDLL_INPUT_STICKY_KEYS = 0x04,
+    /** Report the characters typed, as zordll_input_set_text_input does. \since 1.3 */
+    ZORDLL_INPUT_TEXT_INPUT = 0x08
 };
 
 /** \brief The bound of the message-fed mode (::CKB_TRANSITION_CAPACITY), for a host that
  * sizes its own arrays of transitions: how many wait between two polls. \since 1.2.1 */
 enum ZORDllLimit {
-    ZORDLL_TRANSITION_CAPACITY = 2048 /**< Transitions kept between two polls. */
+    ZORDLL_TRANSITION_CAPACITY = 2048, /**< Transitions kept between two polls. */
+    /** Key events and characters kept between two polls (::CKB_KEY_EVENT_CAPACITY). \since 1.3 */
+    ZORDLL_KEY_EVENT_CAPACITY = 2048
 };
 
 /** \brief The size of ZORDllEvent in this version, for the `eventSize` of zordll_input_poll
@@ -229,11 +245,13 @@ struct ZORDllInputInfo {
  * position unpacked. Five four-byte fields; arrays of it take ::ZORDLL_EVENT_SIZE as their
  * `eventSize`. \since 1.2 */
 struct ZORDllEvent {
-    uint32_t code;      /**< A ::ZORDllEventCode. */
-    int32_t value;      /**< The packed position, a drag delta or a wheel turn, by the code. */
+    uint32_t code; /**< A ::ZORDllEventCode. */
+    /** The packed position, a drag delta, a wheel turn, a key's scan code and virtual key, or
+     * a character's code point, by the code. */
+    int32_t value;
     uint32_t modifiers; /**< The ::ZORDllModifier bits of the event's step. */
     /** For the codes whose value is a position: its screen x, the low 16 bits of the value
-     * as a signed number. For the others (drags, wheels): 0. */
+     * as a signed number. For the others (drags, wheels, keys, characters): 0. */
     int32_t x;
     /** For the codes whose value is a position: its screen y, the high 16 bits of the value
      * as a signed number. For the others: 0. */
@@ -286,14 +304,16 @@ ZORDLL_C_API int32_t ZORDLL_C_CALL zordll_get_version(uint32_t* version);
 /** \brief Makes a handle and opens the devices the set-up asks for (ZORInputDevice::Init).
  *
  * The handle's memory, the event queue included, is allocated here once, in one block of
- * about 296 KB (296,160 bytes on 64-bit Linux, 296,152 on 64-bit Windows, 296,064 on 32-bit
- * Windows); no later call allocates. Nearly all of it is the queue's room: 24,584 events of
- * 12 bytes, what one poll can deliver, a full backlog of transitions included.
+ * about 324 KB (323,800 bytes on 64-bit Linux, 323,792 on 64-bit Windows, 323,704 on 32-bit
+ * Windows); no later call allocates. Nearly all of it is the queue's room: 26,888 events of
+ * 12 bytes, what one poll can deliver, full backlogs of transitions and of key events
+ * included.
  * \param info the set-up; copied, so it may go once the call returns.
  * \param input receives the handle, or null on failure.
  * \return ::ZORDLL_OK; ::ZORDLL_ERROR_STRUCT_SIZE, ::ZORDLL_ERROR_NO_MEMORY (also with 1,024
  * handles live), ::ZORDLL_ERROR_INIT, or ::ZORDLL_ERROR_NO_PLACE for
- * ::ZORDLL_INPUT_EXTRA_BUTTONS without a free place; nothing is left behind. \since 1.2 */
+ * ::ZORDLL_INPUT_EXTRA_BUTTONS (or the
+ * flags of 1.3) without a free place; nothing is left behind. \since 1.2 */
 ZORDLL_C_API int32_t ZORDLL_C_CALL zordll_input_create(const ZORDllInputInfo* info,
                                                        ZORDllInput** input);
 
@@ -583,6 +603,56 @@ ZORDLL_C_API int32_t ZORDLL_C_CALL zordll_input_set_extra_buttons(ZORDllInput* i
  * \param report receives 1 or 0.
  * \return ::ZORDLL_OK. \since 1.2 */
 ZORDLL_C_API int32_t ZORDLL_C_CALL zordll_input_extra_buttons(ZORDllInput* input, int32_t* report);
+
+/** \brief Whether the message-fed mode reports the key events (CKBManager::SetKeyEvents):
+ * every key message of the window, in order with the clicks, as ::ZORDLL_EVENT_KEYDOWN,
+ * ::ZORDLL_EVENT_KEYUP and ::ZORDLL_EVENT_KEYREPEAT; may be set before the mode starts.
+ * \param input the handle.
+ * \param report nonzero to report them.
+ * \return ::ZORDLL_OK; ::ZORDLL_ERROR_NO_PLACE (nothing changes). \since 1.3 */
+ZORDLL_C_API int32_t ZORDLL_C_CALL zordll_input_set_key_events(ZORDllInput* input, int32_t report);
+
+/** \brief Whether the key events are reported (CKBManager::KeyEvents).
+ * \param input the handle.
+ * \param report receives 1 or 0.
+ * \return ::ZORDLL_OK. \since 1.3 */
+ZORDLL_C_API int32_t ZORDLL_C_CALL zordll_input_key_events(ZORDllInput* input, int32_t* report);
+
+/** \brief Whether the message-fed mode keeps every tap for the keyboard's reads
+ * (CKBManager::SetStickyKeys): a key pressed since the last zordll_input_read_keyboard reads
+ * as down after the next one, once, even when it was released before.
+ * \param input the handle.
+ * \param sticky nonzero to keep the taps.
+ * \return ::ZORDLL_OK; ::ZORDLL_ERROR_NO_PLACE (nothing changes). \since 1.3 */
+ZORDLL_C_API int32_t ZORDLL_C_CALL zordll_input_set_sticky_keys(ZORDllInput* input, int32_t sticky);
+
+/** \brief Whether taps are kept (CKBManager::StickyKeys).
+ * \param input the handle.
+ * \param sticky receives 1 or 0.
+ * \return ::ZORDLL_OK. \since 1.3 */
+ZORDLL_C_API int32_t ZORDLL_C_CALL zordll_input_sticky_keys(ZORDllInput* input, int32_t* sticky);
+
+/** \brief Whether the message-fed mode reports the characters typed (CKBManager::SetTextInput),
+ * as ::ZORDLL_EVENT_CHAR with the Unicode code point: switch it on and off around a text
+ * field.
+ * \param input the handle.
+ * \param text nonzero to report them.
+ * \return ::ZORDLL_OK; ::ZORDLL_ERROR_NO_PLACE (nothing changes). \since 1.3 */
+ZORDLL_C_API int32_t ZORDLL_C_CALL zordll_input_set_text_input(ZORDllInput* input, int32_t text);
+
+/** \brief Whether the characters are reported (CKBManager::TextInput).
+ * \param input the handle.
+ * \param text receives 1 or 0.
+ * \return ::ZORDLL_OK. \since 1.3 */
+ZORDLL_C_API int32_t ZORDLL_C_CALL zordll_input_text_input(ZORDllInput* input, int32_t* text);
+
+/** \brief How many key events and characters were not kept, past the
+ * ::ZORDLL_KEY_EVENT_CAPACITY waiting, since the mode started (CKBManager::DroppedKeyEvents).
+ * \param input the handle.
+ * \param dropped receives the count.
+ * \return ::ZORDLL_OK. \since 1.3 */
+ZORDLL_C_API int32_t ZORDLL_C_CALL zordll_input_dropped_key_events(ZORDllInput* input,
+                                                                   uint64_t* dropped);
 
 /** \brief How many transitions wait for the next poll (CKBManager::WaitingTransitions).
  * \param input the handle.

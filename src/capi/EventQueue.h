@@ -14,14 +14,18 @@ namespace zordll {
 // host code, so no message is pumped while it delivers: it delivers at most the manager's bound
 // of transitions, those waiting when it begins, each after a motion step (a drag pair, or a
 // move) and as a step of its own (a drag pair, the horizontal wheel, two releases with their
-// double clicks, the middle button, X1 and X2); then the call's own step (a drag pair, the
-// wheel, two releases with their double clicks, the middle button; the move is sent only
-// without a drag or a wheel). 24,584 events of 12 bytes, 295,008 bytes.
+// double clicks, the middle button, X1 and X2); at most the bound of key events and characters,
+// an event each, and after some were dropped one more for each scan code whose reported state
+// is not the keyboard's; then the call's own step (a drag pair, the wheel, two releases with
+// their double clicks, the middle button; the move is sent only without a drag or a wheel).
+// 26,888 events of 12 bytes, 322,656 bytes.
 constexpr unsigned kMotionStepEvents = 2;
 constexpr unsigned kTransitionStepEvents = 2 + 1 + 4 + 1 + 2;
 constexpr unsigned kOwnStepEvents = 2 + 1 + 4 + 1;
+constexpr unsigned kKeyResyncEvents = 256;
 constexpr unsigned kPollEvents =
-    CKB_TRANSITION_CAPACITY * (kMotionStepEvents + kTransitionStepEvents) + kOwnStepEvents;
+    CKB_TRANSITION_CAPACITY * (kMotionStepEvents + kTransitionStepEvents) + CKB_KEY_EVENT_CAPACITY +
+    kKeyResyncEvents + kOwnStepEvents;
 
 // One event as the sink received it.
 struct StoredEvent {

@@ -39,6 +39,10 @@ constexpr Same kNumbers[] = {
     {ZORDLL_EVENT_XBUTTON2DOWN, IM_XBUTTON2DOWN},
     {ZORDLL_EVENT_XBUTTON2UP, IM_XBUTTON2UP},
     {ZORDLL_EVENT_HWHEEL, IM_HWHEEL},
+    {ZORDLL_EVENT_KEYDOWN, IM_KEYDOWN},
+    {ZORDLL_EVENT_KEYUP, IM_KEYUP},
+    {ZORDLL_EVENT_KEYREPEAT, IM_KEYREPEAT},
+    {ZORDLL_EVENT_CHAR, IM_CHAR},
     {ZORDLL_MOD_LBUTTON, IMF_LBUTTON},
     {ZORDLL_MOD_RBUTTON, IMF_RBUTTON},
     {ZORDLL_MOD_MBUTTON, IMF_MBUTTON},
@@ -54,6 +58,7 @@ constexpr Same kNumbers[] = {
     {ZORDLL_KEY_CONTROL, CKB_CONTROL},
     {ZORDLL_KEY_ALT, CKB_ALT},
     {ZORDLL_TRANSITION_CAPACITY, CKB_TRANSITION_CAPACITY},
+    {ZORDLL_KEY_EVENT_CAPACITY, CKB_KEY_EVENT_CAPACITY},
 };
 static_assert(allSame(kNumbers), "event codes, modifier bits, transition bits and the bound");
 
@@ -86,18 +91,41 @@ ZORInputInit record(zordll::Handle& input, const ZORDllInputInfo& info) {
     return init;
 }
 
+// The flags, each asking the keyboard manager for a setting of its own.
+constexpr uint32_t kFlags[] = {ZORDLL_INPUT_EXTRA_BUTTONS, ZORDLL_INPUT_KEY_EVENTS,
+                               ZORDLL_INPUT_STICKY_KEYS, ZORDLL_INPUT_TEXT_INPUT};
+
+// Asks for the setting of a flag. (A switch, not a table of member pointers: the MSVC ABI
+// takes the address of an imported function only at run time.)
+bool askFor(CKBManager& keys, uint32_t flag) {
+    switch (flag) {
+    case ZORDLL_INPUT_EXTRA_BUTTONS:
+        return keys.SetExtraButtons(true);
+    case ZORDLL_INPUT_KEY_EVENTS:
+        return keys.SetKeyEvents(true);
+    case ZORDLL_INPUT_STICKY_KEYS:
+        return keys.SetStickyKeys(true);
+    default:
+        return keys.SetTextInput(true);
+    }
+}
+
 // What is wrong with a set-up before anything is done with it.
 int32_t check(const ZORDllInputInfo& info) {
     if (!sizeKnown(info))
         return ZORDLL_ERROR_STRUCT_SIZE;
-    if (info.flags & ~uint32_t{ZORDLL_INPUT_EXTRA_BUTTONS})
+    uint32_t known = 0;
+    for (uint32_t flag : kFlags)
+        known |= flag;
+    if (info.flags & ~known)
         return ZORDLL_ERROR_ARGUMENT;
     return ZORDLL_OK;
 }
 
 int32_t setUp(zordll::Handle& input, const ZORDllInputInfo& info) {
-    if ((info.flags & ZORDLL_INPUT_EXTRA_BUTTONS) && !input.keys.SetExtraButtons(true))
-        return ZORDLL_ERROR_NO_PLACE;
+    for (uint32_t flag : kFlags)
+        if ((info.flags & flag) && !askFor(input.keys, flag))
+            return ZORDLL_ERROR_NO_PLACE;
     ZORInputInit init = record(input, info);
     // A failed Init keeps what it opened until a Release; the handle gives it up at once.
     if (input.device.Init(&init) != 0) {

@@ -17,6 +17,24 @@ void copyTransition(const CKBTransition& from, ZORDllTransition& to) {
     to.modifiers = from.modifiers;
 }
 
+// Asks for one of the keyboard manager's settings, or gives it up; no place is left when the
+// setting would take one of TalUtil's places.
+int32_t changeSetting(ZORDllInput* input, bool (CKBManager::*set)(bool), int32_t on) {
+    zordll::Handle* const handle = zordll::handleOf(input);
+    if (!handle)
+        return ZORDLL_ERROR_ARGUMENT;
+    return (handle->keys.*set)(on != 0) ? ZORDLL_OK : ZORDLL_ERROR_NO_PLACE;
+}
+
+// Whether one of the keyboard manager's settings is in force, as 1 or 0.
+int32_t readSetting(ZORDllInput* input, bool (CKBManager::*get)() const, int32_t* on) {
+    zordll::Handle* const handle = zordll::handleOf(input);
+    if (!given(handle, on))
+        return ZORDLL_ERROR_ARGUMENT;
+    *on = (handle->keys.*get)() ? 1 : 0;
+    return ZORDLL_OK;
+}
+
 } // namespace
 
 int32_t ZORDLL_C_CALL zordll_input_virtual_keys(ZORDllInput* input, uint8_t** keys) {
@@ -71,17 +89,42 @@ int32_t ZORDLL_C_CALL zordll_input_end_message_mode(ZORDllInput* input) {
 }
 
 int32_t ZORDLL_C_CALL zordll_input_set_extra_buttons(ZORDllInput* input, int32_t report) {
-    zordll::Handle* const handle = zordll::handleOf(input);
-    if (!handle)
-        return ZORDLL_ERROR_ARGUMENT;
-    return handle->keys.SetExtraButtons(report != 0) ? ZORDLL_OK : ZORDLL_ERROR_NO_PLACE;
+    return changeSetting(input, &CKBManager::SetExtraButtons, report);
 }
 
 int32_t ZORDLL_C_CALL zordll_input_extra_buttons(ZORDllInput* input, int32_t* report) {
+    return readSetting(input, &CKBManager::ExtraButtons, report);
+}
+
+int32_t ZORDLL_C_CALL zordll_input_set_key_events(ZORDllInput* input, int32_t report) {
+    return changeSetting(input, &CKBManager::SetKeyEvents, report);
+}
+
+int32_t ZORDLL_C_CALL zordll_input_key_events(ZORDllInput* input, int32_t* report) {
+    return readSetting(input, &CKBManager::KeyEvents, report);
+}
+
+int32_t ZORDLL_C_CALL zordll_input_set_sticky_keys(ZORDllInput* input, int32_t sticky) {
+    return changeSetting(input, &CKBManager::SetStickyKeys, sticky);
+}
+
+int32_t ZORDLL_C_CALL zordll_input_sticky_keys(ZORDllInput* input, int32_t* sticky) {
+    return readSetting(input, &CKBManager::StickyKeys, sticky);
+}
+
+int32_t ZORDLL_C_CALL zordll_input_set_text_input(ZORDllInput* input, int32_t text) {
+    return changeSetting(input, &CKBManager::SetTextInput, text);
+}
+
+int32_t ZORDLL_C_CALL zordll_input_text_input(ZORDllInput* input, int32_t* text) {
+    return readSetting(input, &CKBManager::TextInput, text);
+}
+
+int32_t ZORDLL_C_CALL zordll_input_dropped_key_events(ZORDllInput* input, uint64_t* dropped) {
     zordll::Handle* const handle = zordll::handleOf(input);
-    if (!given(handle, report))
+    if (!given(handle, dropped))
         return ZORDLL_ERROR_ARGUMENT;
-    *report = handle->keys.ExtraButtons() ? 1 : 0;
+    *dropped = handle->keys.DroppedKeyEvents();
     return ZORDLL_OK;
 }
 

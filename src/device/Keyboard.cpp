@@ -1,15 +1,21 @@
 #include <ZORDll/ZORInput.h>
 
+#include "../platform/talutil/KeyEvents.h"
 #include "Interfaces.h"
 
 #include <cstring>
 
+// With a keyboard manager's sticky keys, a read also shows the keys tapped since the previous
+// one.
 int ZORInputDevice::GainKeyBoardState() {
     if (!m_pKeyboard)
         return -1;
     const HRESULT hr = zordll::readStateOrZero(m_pKeyboard, sizeof m_KeyState, m_KeyState);
-    if (SUCCEEDED(hr))
+    if (SUCCEEDED(hr)) {
+        if (m_pKBManager)
+            CKBAddTappedKeys(m_pKBManager, m_KeyState);
         return 0;
+    }
     // Lost or unacquired input is recovered by acquiring again; the state is read at the
     // next poll, so every key reads as up until then.
     if (hr == DIERR_INPUTLOST || hr == DIERR_NOTACQUIRED)

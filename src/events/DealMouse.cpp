@@ -1,6 +1,7 @@
 #include <ZORDll/ZORInput.h>
 
 #include "../device/Interfaces.h"
+#include "../platform/talutil/KeyEvents.h"
 #include "MouseEvents.h"
 
 #include <TalUtil/KBManager.h>
@@ -183,6 +184,32 @@ void dealTransition(const Step& step, const CKBTransition& transition, POINT fro
         dealClicks(step, machines.left, machines.right);
 }
 
+// A key event or character as its own step: its code and value, the buttons the array holds
+// and the modifier keys of its message.
+void sendKeyEvent(ZORInputSink& sink, const BYTE* keys, const CKBKeyEvent& event) {
+    constexpr unsigned int kCodes[] = {IM_KEYDOWN, IM_KEYUP, IM_KEYREPEAT, IM_CHAR};
+    constexpr unsigned int kButtons = IMF_LBUTTON | IMF_RBUTTON | IMF_MBUTTON;
+    if (event.kind < CKB_KEY_DOWN || event.kind > CKB_KEY_CHAR)
+        return;
+    const unsigned int modifiers = (modifiersOf(keys) & kButtons) |
+                                   ((event.modifiers & CKB_SHIFT) ? IMF_SHIFT : 0u) |
+                                   ((event.modifiers & CKB_CONTROL) ? IMF_CONTROL : 0u) |
+                                   ((event.modifiers & CKB_ALT) ? IMF_ALT : 0u);
+    const int value = event.kind == CKB_KEY_CHAR ? static_cast<int>(event.codePoint)
+                                                 : event.scanCode | event.virtualKey << 8;
+    sink.OnInputMessage(kCodes[event.kind - CKB_KEY_DOWN], value, modifiers);
+}
+
+// The key events and characters the window received before the next waiting transition (all,
+// with none waiting), at most `budget` of them, while the call still has its sink and manager.
+void dealKeyEvents(ZORInputSink* const& sink, CKBManager* const& manager, CKBManager* keys,
+                   int& budget) {
+    const BYTE* const array = reinterpret_cast<const BYTE*>(keys);
+    CKBKeyEvent event;
+    for (; budget > 0 && sink && manager == keys && CKBNextKeyEvent(keys, &event); --budget)
+        sendKeyEvent(*sink, array, event);
+}
+
 bool samePoint(POINT a, POINT b) {
     return a.x == b.x && a.y == b.y;
 }
@@ -196,20 +223,24 @@ Step stepAt(StepKind kind, ZORInputSink& sink, const BYTE* keys, const CKBTransi
 }
 
 // Delivers the transitions of a message-fed keyboard manager, oldest first, each after the
-// motion that led to it, and returns where the last one happened: those waiting when the
-// call began, and those a sink's own message pump adds meanwhile, up to twice the bound, so
-// that the call ends. It stops early when a sink's call leaves the device without a sink or
-// with another manager. Out of line: most calls have none.
+// key events that came before it and the motion that led to it, then the key events after the
+// last one, and returns where the last transition happened: those waiting when the call
+// began, and those a sink's own message pump adds meanwhile, up to twice each bound, so that
+// the call ends. It stops early when a sink's call leaves the device without a sink or with
+// another manager. Out of line: most calls have none.
 [[gnu::noinline]] POINT dealTransitions(ZORInputSink* const& sink, CKBManager* const& manager,
                                         POINT from, const int& precision,
                                         const DWORD& doubleClickTime, Machines machines) {
     CKBManager* const keys = manager;
     const BYTE* const array = reinterpret_cast<const BYTE*>(keys);
     const bool extraButtons = keys->ExtraButtons();
+    int keyBudget = 2 * CKB_KEY_EVENT_CAPACITY;
     CKBTransition next;
-    for (int taken = 0; taken < 2 * CKB_TRANSITION_CAPACITY && sink && manager == keys &&
-                        keys->PeekTransition(&next);
-         ++taken) {
+    for (int taken = 0;; ++taken) {
+        dealKeyEvents(sink, manager, keys, keyBudget);
+        if (taken == 2 * CKB_TRANSITION_CAPACITY || !sink || manager != keys ||
+            !keys->PeekTransition(&next))
+            break;
         if (!samePoint(from, next.pt)) {
             dealMotion(stepAt(StepKind::Motion, *sink, array, next, doubleClickTime), from, next.pt,
                        precision);
@@ -253,7 +284,7 @@ const BYTE* ZORInputDevice::RefreshKeyArray() {
     POINT old = m_ptCursor;
     ReadMouseForEvents();
     ::GetCursorPos(&m_ptCursor);
-    if (m_pKBManager && rarely(m_pKBManager->WaitingTransitions() > 0)) {
+    if (m_pKBManager && rarely(CKBWaitingSteps(m_pKBManager) > 0)) {
         old = dealTransitions(m_pSink, m_pKBManager, old, m_nMousePrecision, m_dwDoubleClickTime,
                               {m_bBothButtons, m_bLButtonDown, m_bRButtonDown, m_bMButtonDown});
         if (!m_pSink)

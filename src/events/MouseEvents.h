@@ -32,9 +32,11 @@ constexpr POINT unpackPosition(int value) {
     return {signed16(bits & 0xFFFFu), signed16(bits >> 16)};
 }
 
-// Whether an event's value is a packed position, not a drag delta or a wheel turn.
+// Whether an event's value is a packed position, not a drag delta, a wheel turn, a key or a
+// character.
 constexpr bool carriesPosition(unsigned int code) {
-    return code != IM_DRAGX && code != IM_DRAGY && code != IM_WHEEL && code != IM_HWHEEL;
+    return code != IM_DRAGX && code != IM_DRAGY && code != IM_WHEEL && code != IM_HWHEEL &&
+           (code < IM_KEYDOWN || code > IM_CHAR);
 }
 
 // The difference of two coordinates, wrapped to 32 bits as the event value.

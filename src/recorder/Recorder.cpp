@@ -13,14 +13,20 @@
 namespace {
 
 // The longest poll: a tick, a cursor, every virtual key and every scan code changed, a wheel
-// turn, the poll itself, and the end of the mode and a change of the extra-buttons setting
-// after it.
-constexpr size_t kMaxPollText = 16 + 31 + 255 * 13 + 255 * 14 + 18 + 5 + 8 + 17;
+// turn, the poll itself, and the end of the mode and a change of the extra-buttons, key-events
+// and text settings after it.
+constexpr size_t kMaxPollText = 16 + 31 + 255 * 13 + 255 * 14 + 18 + 5 + 8 + 17 + 2 * 15;
 constexpr size_t kMaxHeaderText = 160;
 // The longest transition: the end of the mode before it, a change of the extra-buttons
 // setting, the three modifier keys' bytes, a horizontal turn, then one line for each of the
 // five buttons.
 constexpr size_t kMaxTransitionText = 8 + 17 + 3 * 13 + 48 + 5 * 52;
+// The longest key event: the end of the mode before it, the two settings, the three modifier
+// keys' bytes and the line itself.
+constexpr size_t kMaxKeyEventText = 8 + 2 * 15 + 3 * 13 + 40;
+
+// The replay's key settings, as bits: SetKeyEvents and SetTextInput.
+constexpr unsigned char kKeyEventsOn = 1, kTextOn = 2;
 static_assert(kMaxPollText <= zordll::kMaxReserve, "a poll fits one reservation");
 
 // The replay's extra-buttons setting after an "endmode": its own, which the file cannot know.
@@ -121,6 +127,18 @@ public:
         return *this;
     }
 
+    // A code point: "0x" and at least four upper-case digits, as U+ numbers are written.
+    Text& codePoint(unsigned long value) {
+        static const char kDigits[] = "0123456789ABCDEF";
+        int digits = 4;
+        while (digits < 8 && (value >> (4 * digits)) != 0)
+            ++digits;
+        *this << "0x";
+        while (digits > 0)
+            *m_next++ = kDigits[(value >> (4 * --digits)) & 0xF];
+        return *this;
+    }
+
 private:
     char* m_start;
     volatile char* m_next;
@@ -130,7 +148,8 @@ ZORRecorder::ZORRecorder(ZORInputSink* hostSink)
     : m_file(), m_device(0), m_deviceCursor(0), m_deviceScanCodes(0), m_keyArray(0), m_keys(0),
       m_hostSink(hostSink), m_sink(*this), m_polls(0), m_events(0), m_tick(0), m_error(0),
       m_doubleClickTime(0), m_stepTime(0), m_started(false), m_following(false),
-      m_inTransitionStep(false), m_refreshed(false), m_endPending(false), m_extraButtons(0) {
+      m_inTransitionStep(false), m_refreshed(false), m_endPending(false), m_extraButtons(0),
+      m_keySettings(0) {
     m_cursor.x = m_cursor.y = 0;
     memset(&m_left, 0, sizeof m_left);
     memset(&m_right, 0, sizeof m_right);
@@ -171,6 +190,7 @@ bool ZORRecorder::Open(const char* path, const ZORInputDevice* device, const CKB
     if (!at)
         return false;
     m_extraButtons = keys && keys->ExtraButtons();
+    m_keySettings = 0;
     Text out(at);
     out << "# Recorded with ZORDll's recorder. Replay with:\n"
         << "#   zorreplay --precision " << static_cast<long>(device->GetMousePrecision())
@@ -186,6 +206,12 @@ bool ZORRecorder::Open(const char* path, const ZORInputDevice* device, const CKB
 // every later one: at Open, and at each Record while TalUtil had no room for it.
 void ZORRecorder::Follow() {
     m_following = m_keys && CKBFollowManager(m_keys, &FollowStep, this);
+    if (m_following)
+        CKBFollowKeyEvents(m_keys, &FollowKeyEvent, this);
+}
+
+void ZORDLL_CALL ZORRecorder::FollowKeyEvent(void* recorder, const CKBKeyEvent* event) {
+    static_cast<ZORRecorder*>(recorder)->WriteKeyEvent(*event);
 }
 
 // A transition taken for its own step is written before the step's events; so is one a
@@ -224,6 +250,51 @@ void ZORRecorder::WriteEndOfMode(Text& out) {
     out << "endmode\n";
     m_endPending = false;
     m_extraButtons = kSettingUnknown;
+    m_keySettings = 0;
+}
+
+// "keyevents on|off" and "textinput on|off" for each of the replay's key settings that is not
+// `settings`. The replay keeps a recorded key event only while its setting is on.
+void ZORRecorder::WriteKeySettings(Text& out, unsigned char settings) {
+    const struct {
+        unsigned char bit;
+        const char* on;
+        const char* off;
+    } kSettings[] = {{kKeyEventsOn, "keyevents on\n", "keyevents off\n"},
+                     {kTextOn, "textinput on\n", "textinput off\n"}};
+    for (const auto& setting : kSettings)
+        if ((settings ^ m_keySettings) & setting.bit)
+            out << ((settings & setting.bit) ? setting.on : setting.off);
+    m_keySettings = settings;
+}
+
+// One key event or character the poll takes, after the end of the mode before it, the setting
+// that has the replay keep it and the modifier keys as they were at it: "keymsg down|up|repeat
+// SCAN VK TIME" or "char CODEPOINT TIME".
+void ZORRecorder::WriteKeyEvent(const CKBKeyEvent& event) {
+    static const char* const kKinds[] = {"down", "up", "repeat"};
+    const bool character = event.kind == CKB_KEY_CHAR;
+    if (!IsOpen() || (!character && (event.kind < CKB_KEY_DOWN || event.kind > CKB_KEY_REPEAT)))
+        return;
+    char* at = Reserve(kMaxKeyEventText);
+    if (!at)
+        return;
+    Text out(at);
+    if (m_endPending)
+        WriteEndOfMode(out);
+    WriteKeySettings(
+        out, static_cast<unsigned char>(m_keySettings | (character ? kTextOn : kKeyEventsOn)));
+    WriteModifierKeys(out, event.modifiers);
+    if (character) {
+        out << "char ";
+        out.codePoint(event.codePoint);
+    } else {
+        out << "keymsg " << kKinds[event.kind - CKB_KEY_DOWN] << " ";
+        out.hex(event.scanCode) << " ";
+        out.hex(event.virtualKey);
+    }
+    out << " " << static_cast<unsigned long>(event.time) << "\n";
+    zordll::commitText(m_file, out.length());
 }
 
 // "extrabuttons on" or "extrabuttons off" when the manager's setting is not the one the
@@ -361,8 +432,11 @@ bool ZORRecorder::Record() {
     // The changes since DealMouse, after the poll: its transitions were taken before them.
     if (m_endPending)
         WriteEndOfMode(out);
-    if (m_keys)
+    if (m_keys) {
         WriteExtraButtons(out);
+        WriteKeySettings(out, static_cast<unsigned char>((m_keys->KeyEvents() ? kKeyEventsOn : 0) |
+                                                         (m_keys->TextInput() ? kTextOn : 0)));
+    }
     m_refreshed = false;
     zordll::commitText(m_file, out.length());
     ++m_polls;

@@ -123,6 +123,10 @@ constexpr EventName kEventNames[] = {
     {IM_XBUTTON2DOWN, "IM_XBUTTON2DOWN"},
     {IM_XBUTTON2UP, "IM_XBUTTON2UP"},
     {IM_HWHEEL, "IM_HWHEEL"},
+    {IM_KEYDOWN, "IM_KEYDOWN"},
+    {IM_KEYUP, "IM_KEYUP"},
+    {IM_KEYREPEAT, "IM_KEYREPEAT"},
+    {IM_CHAR, "IM_CHAR"},
 };
 
 // The buttons of the window's messages, by their virtual keys' names.

@@ -2,6 +2,8 @@
 
 #include "KeyNames.h"
 
+#include "../platform/talutil/KeyEvents.h"
+
 #include <charconv>
 #include <cstdint>
 
@@ -101,20 +103,71 @@ private:
             return true;
         }
         if (verb == "extrabuttons")
-            return extraButtons(c);
+            return setting(Verb::ExtraButtons, "extrabuttons on or extrabuttons off", c);
+        if (verb == "keymsg")
+            return keyMessage(c);
+        if (verb == "char")
+            return character(c);
+        if (verb == "keyevents")
+            return setting(Verb::KeyEvents, "keyevents on or keyevents off", c);
+        if (verb == "textinput")
+            return setting(Verb::TextInput, "textinput on or textinput off", c);
         return fail("a command (cursor, down, up, vk, key, wheel, wait, tick, poll, press, "
-                    "release, hwheel, lose, endmode, extrabuttons)",
+                    "release, hwheel, lose, endmode, extrabuttons, keymsg, char, keyevents, "
+                    "textinput)",
                     verb);
     }
 
-    // extrabuttons on, extrabuttons off: the keyboard manager's SetExtraButtons.
-    bool extraButtons(Command& c) {
-        c.verb = Verb::ExtraButtons;
+    // extrabuttons, keyevents, textinput on or off: one of the keyboard manager's settings.
+    bool setting(Verb verb, const char* usage, Command& c) {
+        c.verb = verb;
         const std::string_view setting = m_words.next();
         if (setting != "on" && setting != "off")
-            return fail("extrabuttons on or extrabuttons off", setting);
+            return fail(usage, setting);
         c.value = setting == "on" ? 1 : 0;
         return true;
+    }
+
+    // keymsg down|up|repeat SCAN VK TIME: a key event the keyboard manager kept.
+    bool keyMessage(Command& c) {
+        constexpr const char* kUsage = "keymsg down|up|repeat SCAN VK TIME";
+        c.verb = Verb::KeyMsg;
+        const std::string_view kind = m_words.next();
+        if (kind != "down" && kind != "up" && kind != "repeat")
+            return fail(kUsage, kind);
+        c.keyKind = kind == "down" ? CKB_KEY_DOWN : kind == "up" ? CKB_KEY_UP : CKB_KEY_REPEAT;
+        const std::string_view scan = m_words.next();
+        if (scan.empty())
+            return fail(kUsage, scan);
+        const std::optional<std::uint8_t> code = kScanCode.code(scan);
+        if (!code)
+            return fail(kScanCode.expected, scan);
+        const std::string_view key = m_words.next();
+        if (key.empty())
+            return fail(kUsage, key);
+        const std::optional<std::uint8_t> vk = kVirtualKey.code(key);
+        if (!vk)
+            return fail(kVirtualKey.expected, key);
+        c.scanCode = *code;
+        c.vk = *vk;
+        return milliseconds(m_words.next(), kUsage, "TIME", c.ms);
+    }
+
+    // char CODEPOINT TIME: a character of text the keyboard manager kept.
+    bool character(Command& c) {
+        constexpr const char* kUsage = "char CODEPOINT TIME";
+        c.verb = Verb::Char;
+        const std::string_view word = m_words.next();
+        if (word.empty())
+            return fail(kUsage, word);
+        const std::optional<std::int64_t> value = parseInteger(word);
+        if (!value || *value < 0x20 || *value > 0x10FFFF || *value == 0x7F ||
+            (*value >= 0xD800 && *value <= 0xDFFF))
+            return fail("a code point of text (0x20 to 0x10FFFF, not 0x7F nor a surrogate) for "
+                        "CODEPOINT",
+                        word);
+        c.codePoint = static_cast<std::uint32_t>(*value);
+        return milliseconds(m_words.next(), kUsage, "TIME", c.ms);
     }
 
     // press BUTTON X Y TIME, release BUTTON X Y TIME: anywhere on the screen.

@@ -3,6 +3,8 @@
 #include "SessionState.h"
 #include "WindowMessage.h"
 
+#include "../platform/talutil/KeyEvents.h"
+
 #include <TalUtil/KBManager.h>
 #include <ZORDll/sim/ZORSim.h>
 
@@ -114,15 +116,14 @@ void Session::setVirtualKeys(const std::array<std::uint8_t, 256>& vk) {
 }
 
 // Sends one of the window's messages as the window received it, the virtual keys as they
-// were then (the keyboard manager reads the modifier keys from them), or changes the
-// manager's extra-buttons setting.
+// were then (the keyboard manager reads the modifier keys from them), changes one of the
+// manager's settings, or queues a key event or character it kept.
 void Session::deliver(const Command& line, const SessionState& state) {
-    if (line.verb == Verb::ExtraButtons) {
-        if (m_keys)
-            m_keys->SetExtraButtons(line.value != 0);
+    if (changeSetting(line))
         return;
-    }
     setVirtualKeys(state.vk);
+    if (line.verb == Verb::KeyMsg || line.verb == Verb::Char)
+        return queueKeyEvent(line, state);
     const std::optional<WindowMessage> message = windowMessage(line);
     if (!message)
         return;
@@ -130,6 +131,42 @@ void Session::deliver(const Command& line, const SessionState& state) {
     if (line.verb == Verb::Press || line.verb == Verb::Release)
         zorsim::setClientOrigin(m_window, at.x, at.y);
     zorsim::sendMessage(m_window, message->msg, message->wParam, message->lParam, line.ms, at);
+}
+
+bool Session::changeSetting(const Command& line) {
+    const struct {
+        Verb verb;
+        bool (CKBManager::*set)(bool);
+    } kSettings[] = {{Verb::ExtraButtons, &CKBManager::SetExtraButtons},
+                     {Verb::KeyEvents, &CKBManager::SetKeyEvents},
+                     {Verb::TextInput, &CKBManager::SetTextInput}};
+    for (const auto& setting : kSettings)
+        if (line.verb == setting.verb) {
+            if (m_keys)
+                (m_keys->*setting.set)(line.value != 0);
+            return true;
+        }
+    return false;
+}
+
+// A key event or character goes to the manager as it was kept, with Shift, Ctrl and Alt as the
+// lines before it set them; a message that starts the mode first, when it has not started.
+void Session::queueKeyEvent(const Command& line, const SessionState& state) {
+    if (!m_keys)
+        return;
+    const POINT at{state.x, state.y};
+    if (!m_keys->IsWindowMessageMode())
+        zorsim::sendMessage(m_window, 0, 0, 0, line.ms, at); // WM_NULL
+    const auto down = [&](BYTE vk, unsigned char bit) { return (state.vk[vk] & 0x80) ? bit : 0; };
+    CKBKeyEvent event{};
+    event.time = line.ms;
+    event.kind = line.verb == Verb::Char ? std::uint8_t{CKB_KEY_CHAR} : line.keyKind;
+    event.codePoint = line.codePoint;
+    event.scanCode = line.scanCode;
+    event.virtualKey = line.vk;
+    event.modifiers = static_cast<unsigned char>(
+        down(VK_SHIFT, CKB_SHIFT) | down(VK_CONTROL, CKB_CONTROL) | down(VK_MENU, CKB_ALT));
+    CKBReplayKeyEvent(m_keys, &event);
 }
 
 void Session::setDesktop() {

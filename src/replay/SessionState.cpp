@@ -155,6 +155,8 @@ SessionReader::Status SessionReader::readLine() {
             return Poll;
         }
         if (isMessage(parsed.command.verb)) {
+            m_state.keyEvents +=
+                parsed.command.verb == Verb::KeyMsg || parsed.command.verb == Verb::Char;
             m_message = std::move(parsed.command);
             return Message;
         }
@@ -204,6 +206,10 @@ std::string SessionState::apply(const Command& command) {
     case Verb::Lose:
     case Verb::EndMode:
     case Verb::ExtraButtons:
+    case Verb::KeyMsg:
+    case Verb::Char:
+    case Verb::KeyEvents:
+    case Verb::TextInput:
         break;
     }
     return {};

@@ -52,6 +52,13 @@ TALUTIL += [("CKBManager", name, "public", 1) for name in (
 # Since 1.2.1: the recorder's link to a keyboard manager, a C function with the same plain name
 # in every build, so that the recorder of either C++ ABI finds it.
 TALUTIL_C = ["CKBFollowManager"]
+# Since 1.3: the key events, sticky keys and text of the message-fed mode; and the functions
+# the module, the recorder and the replay library of the same version take them through.
+TALUTIL += [("CKBManager", name, "public", 1) for name in (
+    "SetKeyEvents", "KeyEvents", "SetStickyKeys", "StickyKeys", "SetTextInput", "TextInput",
+    "DroppedKeyEvents")]
+TALUTIL_C += ["CKBFollowKeyEvents", "CKBWaitingSteps", "CKBNextKeyEvent", "CKBAddTappedKeys",
+              "CKBReplayKeyEvent"]
 # Virtual tables an MSVC host's inline code may refer to.
 VFTABLES = ["ZORObject", "ZORInputInit", "ZORInputDevice"]
 

@@ -64,7 +64,7 @@ def run_bench(desktop, args, options, timeout):
 
 # The kinds of frame whose wineserver requests are counted: "fed4" is the message-fed frame
 # with its four messages, "none" the loop's message pump alone.
-FRAME_KINDS = ("module", "recorded", "raw", "fed4", "none")
+FRAME_KINDS = ("module", "recorded", "raw", "fed4", "keys4", "none")
 
 
 def server_requests(desktop, args):
@@ -116,16 +116,16 @@ RATIO = re.compile(r"^(\w+/\w+) +([0-9.]+) +95% interval ([0-9.]+)-([0-9.]+)", r
 OWN_RATIO = re.compile(r"^(\w+/\w+ by own cycles) ([0-9.]+)$", re.M)
 CYCLES = re.compile(r"^((?:own )?\w+-\w+|own \w+|Record alone|(?:own )?message [\w-]+) +"
                     r"(-?[0-9]+) cycles .* = (-?[0-9.]+) ns", re.M)
-# Where the program's report of the message-fed mode starts.
-MODE = re.compile(r"^message-fed mode ", re.M)
+# Where the program's reports of the message-fed mode, with clicks and with key events, start.
+MODE = re.compile(r"^message-fed mode |^key events mode ", re.M)
 
 
 def figures(output):
     """A round's medians: the paired ratios, and the cycles (paired differences, own cycles,
     Record alone, the window messages) in nanoseconds; those of the message-fed mode named
-    "mode ..."."""
+    "mode ...", those of its key events "keys ..."."""
     found = {}
-    for prefix, part in zip(("", "mode "), MODE.split(output, maxsplit=1)):
+    for prefix, part in zip(("", "mode ", "keys "), MODE.split(output, maxsplit=2)):
         found.update((prefix + name, float(median)) for name, median, _, _ in RATIO.findall(part))
         found.update((prefix + name, float(ratio)) for name, ratio in OWN_RATIO.findall(part))
         found.update((prefix + name, float(ns)) for name, _, ns in CYCLES.findall(part))
@@ -176,6 +176,18 @@ MESSAGES = [("press-first", "press, takes the capture"), ("press-second", "press
 SUMMARY_ROWS += [(f"mode {own}message {name}", f"{label}{suffix} (ns)", "{:.1f}")
                  for name, label in MESSAGES
                  for own, suffix in (("", ""), ("own ", ", own"))]
+# The key events: the frames with 0, 1 and 4 waiting, and the key messages.
+SUMMARY_ROWS += [("keys own keys0-raw", "keys, 0 waiting: own cost (ns)", "{:.1f}"),
+                 ("keys own keys1-raw", "keys, 1 waiting: own cost (ns)", "{:.1f}"),
+                 ("keys own keys4-raw", "keys, 4 waiting: own cost (ns)", "{:.1f}"),
+                 ("keys own keys1-keys0", "keys, 1 waiting - 0 (ns)", "{:.1f}"),
+                 ("keys own keys4-keys0", "keys, 4 waiting - 0 (ns)", "{:.1f}")]
+KEY_MESSAGES = [("key-press", "key press"), ("key-repeat", "key auto-repeat"),
+                ("character", "WM_CHAR"), ("ignored-move", "WM_MOUSEMOVE, keys asked"),
+                ("key-release", "key release")]
+SUMMARY_ROWS += [(f"keys {own}message {name}", f"{label}{suffix} (ns)", "{:.1f}")
+                 for name, label in KEY_MESSAGES
+                 for own, suffix in (("", ""), ("own ", ", own"))]
 NAME_WIDTH = max(len(name) for _, name, _ in SUMMARY_ROWS)
 
 # The targets: the module at most 1.001 of the raw frame, the recorder at most 0.1% of a
@@ -214,8 +226,9 @@ def run_rounds(desktop, args, build, pointer):
     rounds, loads = [], []
     # Only a round that hangs is stopped: on a slow machine under Wine a round of 10000
     # iterations took from 20 s to 6 minutes (the pointer moving), some 35 ms an iteration;
-    # each round runs them twice, in the default mode and then in the message-fed mode.
-    timeout = 120 + args.iterations / 10
+    # each round runs them three times, in the default mode, then in the message-fed mode with
+    # clicks and with key events.
+    timeout = 120 + 3 * args.iterations / 20
     for number in range(1, args.rounds + 1):
         desktop.xdotool("mousemove", *PATH[0])
         options = ["--iterations", args.iterations,

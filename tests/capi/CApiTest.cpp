@@ -202,7 +202,7 @@ TEST_F(CApiSetUpTest, AFailedCreateLeavesNothing) {
         {"a size below this version's", [](ZORDllInputInfo& i) { i.size -= 1; },
          ZORDLL_ERROR_STRUCT_SIZE},
         {"no size", [](ZORDllInputInfo& i) { i.size = 0; }, ZORDLL_ERROR_STRUCT_SIZE},
-        {"a flag this version does not know", [](ZORDllInputInfo& i) { i.flags = 2; },
+        {"a flag this version does not know", [](ZORDllInputInfo& i) { i.flags = 0x80000000u; },
          ZORDLL_ERROR_ARGUMENT},
         {"no instance", [](ZORDllInputInfo& i) { i.instance = nullptr; }, ZORDLL_ERROR_INIT},
         {"no window", [](ZORDllInputInfo& i) { i.window = nullptr; }, ZORDLL_ERROR_INIT},

@@ -81,11 +81,13 @@ def stop_process(process, grace=5.0):
 
 
 class Desktop:
-    """Xvfb on a free display and a wineserver for `prefix`, created when missing."""
+    """Xvfb on a free display, with the X keyboard layout `layout` when given (setxkbmap's
+    name), and a wineserver for `prefix`, created when missing."""
 
-    def __init__(self, prefix, log_dir):
+    def __init__(self, prefix, log_dir, layout=None):
         self.prefix = os.path.abspath(prefix)
         self.log_dir = log_dir
+        self.layout = layout
         self.xvfb = None
         self.wineserver = None
         self.reaper = None
@@ -98,6 +100,11 @@ class Desktop:
         deadline = time.monotonic() + timeout
         self._lock_prefix(deadline)
         self._start_xvfb()
+        # Wine takes the layout when its server starts, so it is set before.
+        if self.layout:
+            if not shutil.which("setxkbmap"):
+                raise SetupError("setxkbmap is missing: sudo apt-get install -y x11-xkb-utils")
+            self.run(["setxkbmap", "-display", self.display, self.layout], 10)
         self.env = self._wine_env()
         # A server left over from a killed run would refuse ours; the lock says it is stale.
         self.run([WINESERVER, "-k"], 10, check=False)

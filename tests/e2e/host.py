@@ -29,6 +29,10 @@ Message = collections.namedtuple("Message", "name wparam lparam time")
 # recording).
 PollMark = collections.namedtuple("PollMark", "events messages poll", defaults=(0,))
 
+# A keyboard read the host printed (--print-keys 1): the poll's number, the scan codes it had
+# down, and how many messages had come before it.
+KeyRead = collections.namedtuple("KeyRead", "poll codes messages")
+
 
 class WindowError(HostError):
     """Wine could not give the host its window."""
@@ -50,6 +54,7 @@ class Host:
         self.gains = []
         self.messages = []
         self.polls = []  # a PollMark for each "polled" line
+        self.key_reads = []  # a KeyRead for each "keys" line
 
     def start(self, timeout):
         self.log = open(self.log_path, "w")
@@ -159,8 +164,8 @@ class Host:
         self.lines.put(None)
 
     def _take(self, deadline, what):
-        """Reads a line. Events, keyboard results, messages and poll marks are collected and
-        give None; any other line is returned as its words."""
+        """Reads a line. Events, keyboard results, messages, poll marks and keyboard reads are
+        collected and give None; any other line is returned as its words."""
         try:
             line = self.lines.get(timeout=max(0.0, deadline - time.monotonic()))
         except queue.Empty:
@@ -186,6 +191,10 @@ class Host:
             return None
         if words[:1] == ["polled"] and len(words) == 2:
             self.polls.append(PollMark(len(self.events), len(self.messages), int(words[1])))
+            return None
+        if words[:1] == ["keys"] and len(words) == 3:
+            codes = set() if words[2] == "-" else {int(code, 16) for code in words[2].split(",")}
+            self.key_reads.append(KeyRead(int(words[1]), codes, len(self.messages)))
             return None
         return words
 

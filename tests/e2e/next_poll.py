@@ -166,6 +166,19 @@ def delivery_faults(expected, actual):
             "misordered polls": misordered}
 
 
+def check_polls(host, start, expected, actual):
+    """Each marked poll from the `start`-th sent the events expected of it: else a failure that
+    counts the faults and shows the first poll that differs, after its messages."""
+    faults = delivery_faults(expected, actual)
+    if any(faults.values()):
+        index = next(i for i, pair in enumerate(zip(expected, actual)) if pair[0] != pair[1])
+        segments = list(poll_segments(host, start))
+        raise Failure(f"events at the poll after their messages: {faults}; the first poll "
+                      f"that differs, {index} of {len(actual)}, after the messages "
+                      f"{segments[index][0]}:\n  expected {expected[index]}\n  "
+                      f"actual   {actual[index]}")
+
+
 def check_next_poll(t, clicks, start, pointer, extra_buttons=False):
     """Waits for the window to receive every message of `clicks` and for a poll after the
     last one, then checks each marked poll from the `start`-th: the transitions of the
@@ -197,14 +210,7 @@ def check_next_poll(t, clicks, start, pointer, extra_buttons=False):
         actual.append(events)
     check(len(received) == len(plan), f"the window received {len(received)} of the "
           f"{len(plan)} transitions of the clicks")
-    faults = delivery_faults(expected, actual)
-    if any(faults.values()):
-        index = next(i for i, pair in enumerate(zip(expected, actual)) if pair[0] != pair[1])
-        segments = list(poll_segments(t.host, start))
-        raise Failure(f"events at the poll after their messages: {faults}; the first poll "
-                      f"that differs, {index} of {len(actual)}, after the messages "
-                      f"{segments[index][0]}:\n  expected {expected[index]}\n  "
-                      f"actual   {actual[index]}")
+    check_polls(t.host, start, expected, actual)
     return len(received), len(actual)
 
 

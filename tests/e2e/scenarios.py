@@ -16,6 +16,7 @@ from trial import (ALT, BUTTONS, CTRL, DRAGX, DRAGY, L, LDBL, LDOWN, LUP, M, MDO
 
 SCENARIOS = {}
 HOST_OPTIONS = {}  # scenario -> further options of its host
+LAYOUTS = {}  # scenario -> the X keyboard layout of its desktop (setxkbmap), when not the US one
 
 # Press and release codes of the buttons with double clicks, and their modifier bits.
 CLICK_CODES = {"left": (LDOWN, LUP, L), "right": (RDOWN, RUP, R)}
@@ -24,6 +25,14 @@ CLICK_CODES = {"left": (LDOWN, LUP, L), "right": (RDOWN, RUP, R)}
 def scenario(function):
     SCENARIOS[function.__name__] = function
     return function
+
+
+def layout(name):
+    """Runs the scenario on a desktop of its own with this X keyboard layout."""
+    def register(function):
+        LAYOUTS[function.__name__] = name
+        return function
+    return register
 
 
 def host_options(*options):

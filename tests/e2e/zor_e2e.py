@@ -28,7 +28,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from desktop import Desktop, SetupError, missing_tools, tail  # noqa: E402
 from host import HostError  # noqa: E402
-from scenarios import HOST_OPTIONS, RECORDED, SCENARIOS  # noqa: E402
+from scenarios import HOST_OPTIONS, LAYOUTS, RECORDED, SCENARIOS  # noqa: E402
+import key_scenarios  # noqa: E402,F401  (registers its scenarios)
 import message_scenarios  # noqa: E402,F401  (registers its scenarios)
 import next_poll_scenarios  # noqa: E402,F401  (registers its scenarios)
 import recording_scenarios  # noqa: E402,F401  (registers its scenarios)
@@ -116,23 +117,39 @@ def run_on_server(desktop, args, name):
     return run_scenario(desktop, args, name)
 
 
-def run(args, names):
-    desktop = Desktop(os.environ.get("ZORDLL_E2E_WINEPREFIX") or args.prefix, args.logs)
+def run_on_desktop(args, names, layout=None):
+    """Runs the scenarios on a desktop of their own, with its keyboard layout; the results."""
+    desktop = Desktop(os.environ.get("ZORDLL_E2E_WINEPREFIX") or args.prefix, args.logs, layout)
     started = time.monotonic()
     try:
         with time_limit(SETUP_LIMIT, "desktop start-up"):
             desktop.start()
-        print(f"desktop up on {desktop.display}, prefix {desktop.prefix} "
-              f"({time.monotonic() - started:.1f} s)", flush=True)
+        print(f"desktop up on {desktop.display}, prefix {desktop.prefix}"
+              f"{', layout ' + layout if layout else ''} ({time.monotonic() - started:.1f} s)",
+              flush=True)
         if not names:
             print("prefix ready")
+        return [run_on_server(desktop, args, name) for name in names]
+    finally:
+        desktop.stop()
+
+
+def run(args, names):
+    started = time.monotonic()
+    # A layout is set before the desktop's wineserver starts, which reads it once: a scenario
+    # of another layout has a desktop of its own.
+    layouts = sorted({LAYOUTS[name] for name in names if name in LAYOUTS})
+    default = [name for name in names if name not in LAYOUTS]
+    try:
+        passed = run_on_desktop(args, default) if default or not names else []
+        for layout in layouts:
+            passed += run_on_desktop(args, [name for name in names
+                                            if LAYOUTS.get(name) == layout], layout)
+        if not names:
             return 0
-        passed = [run_on_server(desktop, args, name) for name in names]
     except (SetupError, TimeLimit, OSError) as problem:
         print(f"FAIL win{args.bits} desktop: {problem} (logs: {args.logs})")
         return 1
-    finally:
-        desktop.stop()
     long_logs = [os.path.join(args.logs, f"win{args.bits}-{name}") for name in names
                  if name in LONG_SCENARIOS]
     if long_logs:

@@ -404,6 +404,12 @@ int CheckedHost::keyboardPoll(int slot, LogWalk& walk) {
     const HRESULT read = walk.result(Op::GetDeviceState, Target::Keyboard);
     if (ok(read)) {
         m.keys = m_scan;
+        // The taps of the manager's sticky keys, in the mode.
+        if (m.kbManager >= 0) {
+            ManagerModel& k = m_managerModels[static_cast<std::size_t>(m.kbManager)];
+            if (k.window)
+                k.keys.addTaps(m.keys);
+        }
         return 0;
     }
     m.keys.fill(0);
@@ -678,7 +684,8 @@ POINT CheckedHost::modelTransitions(int slot, POINT from, LogWalk& walk, Deliver
     DeviceModel& m = m_models[slot];
     ManagerModel& k = m_managerModels[static_cast<std::size_t>(m.kbManager)];
     const bool extras = k.extras;
-    for (; !k.waiting.empty(); k.waiting.pop_front()) {
+    for (; !k.waiting.empty(); k.waiting.pop_front(), ++k.taken) {
+        modelKeyEvents(slot, k, false, delivery);
         const CKBTransition t = k.waiting.front();
         if (from.x != t.pt.x || from.y != t.pt.y) {
             const unsigned int modifiers = modifiersOf(k.array.data());
@@ -701,6 +708,7 @@ POINT CheckedHost::modelTransitions(int slot, POINT from, LogWalk& walk, Deliver
                    static_cast<unsigned char>(extras ? t.released : 0)},
                   walk, delivery);
     }
+    modelKeyEvents(slot, k, true, delivery);
     return from;
 }
 

@@ -8,6 +8,8 @@
 // sweep drives it with a fixed script, the call-sequence fuzzer with decoded input.
 #pragma once
 
+#include "KeyModel.h"
+
 #include <TalUtil/KBManager.h>
 #include <ZORDll/ZORInput.h>
 #include <ZORDll/sim/ZORSim.h>
@@ -104,7 +106,12 @@ struct ManagerModel {
     HWND captured = nullptr;
     unsigned long dropped = 0;
     std::deque<CKBTransition> waiting;
+    unsigned taken = 0;      // transitions taken since the mode started
+    msgmodel::KeyModel keys; // the keyboard's side (tests/fuzz/KeyModel.h)
 };
+
+// The keyboard manager's settings of the keyboard's side.
+enum class KeySetting { KeyEvents, StickyKeys, TextInput };
 
 class CheckedHost {
 public:
@@ -172,9 +179,12 @@ public:
     // are walked a few hundred messages at a time.
     void sendMessages(const std::vector<Message>& messages);
     void setClientOrigin(LONG x, LONG y);
+    // Whether the window takes Unicode characters; else its WM_CHAR carries code page bytes.
+    void setWindowUnicode(bool unicode);
     // The host's own SetCapture, or with null its ReleaseCapture.
     void setCapture(HWND window);
     void setExtraButtons(int manager, bool report);
+    void setKeySetting(int manager, KeySetting setting, bool on);
     void endMessageMode(int manager);
     const ManagerModel& manager(int index) const { return m_managerModels[index]; }
 
@@ -235,6 +245,12 @@ private:
     void expectMessage(LogWalk& walk, HWND window, UINT msg, WPARAM wParam, LPARAM lParam,
                        const Stamp& stamp);
     POINT expectMessagePos(LogWalk& walk, const Stamp& stamp);
+    // The message's time and the Shift, Ctrl and Alt state, as the manager reads them.
+    struct MessageState {
+        DWORD time;
+        unsigned char modifiers;
+    };
+    MessageState expectMessageState(LogWalk& walk, const Stamp& stamp);
     void expectButtons(LogWalk& walk, ManagerModel& k, unsigned char buttons, unsigned char changed,
                        POINT at, const Stamp& stamp);
     void expectTransition(LogWalk& walk, ManagerModel& k, unsigned char buttons, POINT at,
@@ -243,6 +259,13 @@ private:
     void expectCaptureGivenBack(LogWalk& walk, ManagerModel& k, const Stamp& stamp);
     void expectCaptureMove(LogWalk& walk, HWND window, const Stamp& stamp);
     void expectModeEnd(LogWalk& walk, ManagerModel& k, const Stamp& stamp);
+    // The keyboard's side (CheckedKeys.cpp).
+    bool expectKeyboardMessage(LogWalk& walk, ManagerModel& k, UINT msg, WPARAM wParam,
+                               LPARAM lParam, const Stamp& stamp);
+    void expectKeysReleased(LogWalk& walk, ManagerModel& k, const Stamp& stamp);
+    WPARAM expectCharacterUnit(LogWalk& walk, WPARAM wParam);
+    void modelKeyEvents(int slot, ManagerModel& k, bool last, Delivery& delivery);
+    void checkKeys(int index);
     void checkManager(int index);
     void checkManagers();
     Reading expectedReading(int slot, bool chord) const;
@@ -269,6 +292,7 @@ private:
     std::array<CKBManager, kSinks> m_kbManagers;
     std::array<ManagerModel, kSinks> m_managerModels;
     POINT m_origin = {0, 0};  // the window's client area on the screen
+    bool m_unicode = true;    // whether the window takes Unicode characters
     HWND m_capture = nullptr; // the window with the mouse capture
     // What the desktop holds, as set through the host.
     POINT m_cursor = {0, 0};

@@ -65,6 +65,11 @@ void CheckedHost::sendMessages(const std::vector<Message>& messages) {
     }
 }
 
+void CheckedHost::setWindowUnicode(bool unicode) {
+    m_unicode = unicode;
+    zorsim::setWindowUnicode(m_window, unicode);
+}
+
 void CheckedHost::setClientOrigin(LONG x, LONG y) {
     m_origin = {x, y};
     zorsim::setClientOrigin(m_window, x, y);
@@ -125,6 +130,10 @@ void CheckedHost::expectMessage(LogWalk& walk, HWND window, UINT msg, WPARAM wPa
     }
     if (window != k.window)
         return;
+    if (expectKeyboardMessage(walk, k, msg, wParam, lParam, stamp))
+        return;
+    if (msg == WM_KILLFOCUS || (msg == WM_ACTIVATEAPP && !wParam))
+        expectKeysReleased(walk, k, stamp);
     unsigned char buttons = 0;
     bool press = false;
     if (buttonMessage(msg, wParam, buttons, press)) {
@@ -179,19 +188,13 @@ void CheckedHost::expectButtons(LogWalk& walk, ManagerModel& k, unsigned char bu
         k.buttons = buttons;
 }
 
-// The buttons become `buttons` (or the horizontal wheel turns) at the message's time, with
-// the Shift, Ctrl and Alt state the thread has then; the transition is kept within the bound.
-void CheckedHost::expectTransition(LogWalk& walk, ManagerModel& k, unsigned char buttons, POINT at,
-                                   int hwheel, const Stamp& stamp) {
-    CKBTransition t{};
-    t.pt = at;
+// GetMessageTime and the Shift, Ctrl and Alt state, as a button, key or character message
+// reads them.
+CheckedHost::MessageState CheckedHost::expectMessageState(LogWalk& walk, const Stamp& stamp) {
+    MessageState out{stamp.time, 0};
     const Call* time = walk.expect(Op::GetMessageTime, Target::System);
-    t.time = time ? static_cast<DWORD>(time->result) : 0;
-    check(!time || t.time == stamp.time, "GetMessageTime answered the message's");
-    t.hwheel = hwheel;
-    t.buttons = buttons;
-    t.pressed = static_cast<unsigned char>(buttons & ~k.buttons);
-    t.released = static_cast<unsigned char>(k.buttons & ~buttons);
+    check(!time || static_cast<DWORD>(time->result) == stamp.time,
+          "GetMessageTime answered the message's");
     const std::pair<int, unsigned char> modifiers[] = {
         {VK_SHIFT, CKB_SHIFT}, {VK_CONTROL, CKB_CONTROL}, {VK_MENU, CKB_ALT}};
     for (const auto& key : modifiers) {
@@ -199,10 +202,33 @@ void CheckedHost::expectTransition(LogWalk& walk, ManagerModel& k, unsigned char
         check(!state || state->arg1 == static_cast<std::uintptr_t>(key.first),
               "GetKeyState of Shift, Ctrl and Alt in turn");
         if (state && state->result < 0)
-            t.modifiers |= key.second;
+            out.modifiers |= key.second;
     }
+    return out;
+}
+
+// The buttons become `buttons` (or the horizontal wheel turns) at the message's time, with
+// the Shift, Ctrl and Alt state the thread has then; the transition is kept within the bound.
+void CheckedHost::expectTransition(LogWalk& walk, ManagerModel& k, unsigned char buttons, POINT at,
+                                   int hwheel, const Stamp& stamp) {
+    CKBTransition t{};
+    t.pt = at;
+    const MessageState state = expectMessageState(walk, stamp);
+    t.time = state.time;
+    t.modifiers = state.modifiers;
+    t.hwheel = hwheel;
+    t.buttons = buttons;
+    t.pressed = static_cast<unsigned char>(buttons & ~k.buttons);
+    t.released = static_cast<unsigned char>(k.buttons & ~buttons);
     k.buttons = buttons;
+    const unsigned long dropped = k.dropped;
     keepTransition(k.waiting, t, k.dropped);
+    // Merged: the key events after the newest transition kept now come before it, or after
+    // every one when it was removed.
+    if (k.dropped != dropped) {
+        const unsigned next = k.taken + static_cast<unsigned>(k.waiting.size());
+        k.keys.comeBefore(k.dropped - dropped == 1 ? next - 1 : next);
+    }
 }
 
 // The first press the manager holds the capture for: it keeps one it took and has not given
@@ -252,6 +278,8 @@ void CheckedHost::expectModeEnd(LogWalk& walk, ManagerModel& k, const Stamp& sta
     k.buttons = 0;
     expectCaptureGivenBack(walk, k, stamp);
     k.waiting.clear();
+    k.taken = 0;
+    k.keys.clear();
     k.window = nullptr;
     k.extras = false;
     k.dropped = 0;
@@ -274,6 +302,7 @@ void CheckedHost::checkManager(int index) {
                          ": IsWindowMessageMode, ExtraButtons, WaitingTransitions, "
                          "DroppedTransitions or the oldest transition waiting");
     check(zorsim::capture() == m_capture, "the mouse capture");
+    checkKeys(index);
 }
 
 void CheckedHost::checkManagers() {

@@ -26,6 +26,7 @@
 
 using zorcheck::CheckedHost;
 using zorcheck::InitRequest;
+using zorcheck::KeySetting;
 using zorcheck::SinkCall;
 using zorsim::Op;
 using zorsim::Target;
@@ -225,6 +226,60 @@ void sinksCallingBack(CheckedHost& h) {
     h.callFromSink(SinkCall::Release, 1);
     poll(h, A, 16);
     poll(h, A, 16);
+}
+
+using zorsim::keyParam;
+
+// Key events and characters among the clicks, the keyboard's quirks and the focus lost with
+// keys held, and an ANSI window's characters. (The bound's thousands of events, each checked with
+// what the sink reads, would make every faulted run after them several times slower: the unit tests
+// and the message fuzzer take it.)
+void keysAndText(CheckedHost& h) {
+    h.setKeySetting(0, KeySetting::KeyEvents, true);
+    h.setKeySetting(0, KeySetting::TextInput, true);
+    h.setVirtualKey(VK_SHIFT, 0x80);
+    message(h, 5, WM_KEYDOWN, VK_SHIFT, keyParam(0x2A, true));
+    message(h, 5, WM_KEYDOWN, 'A', keyParam(0x1E, true));
+    message(h, 1, WM_CHAR, 'A', 0);
+    click(h, WM_LBUTTONDOWN, WM_LBUTTONUP, 0, client(10, 10), 20);
+    message(h, 30, WM_KEYDOWN, 'A', keyParam(0x1E, true, true));
+    message(h, 5, WM_KEYUP, 'A', keyParam(0x1E, false));
+    h.setVirtualKey(VK_SHIFT, 0);
+    message(h, 5, WM_KEYUP, VK_SHIFT, keyParam(0x2A, false));
+    message(h, 5, WM_CHAR, 0xD83D, 0);
+    message(h, 1, WM_CHAR, 0xDE00, 0);
+    message(h, 1, WM_CHAR, 0x0D, 0);
+    message(h, 5, WM_KEYDOWN, VK_LEFT, keyParam(0, true));
+    message(h, 5, WM_SYSKEYUP, VK_SNAPSHOT, keyParam(0x54, false));
+    message(h, 5, WM_KEYDOWN, VK_CONTROL, keyParam(0x1D, true));
+    poll(h, A, 16);
+    message(h, 5, WM_KILLFOCUS, 0, 0, 2, {500, -20});
+    poll(h, A, 16);
+    message(h, 5, WM_KEYDOWN, 'A', keyParam(0x1E, true));
+    message(h, 5, WM_KEYUP, 'A', keyParam(0x1E, false));
+    h.setWindowUnicode(false);
+    message(h, 5, WM_CHAR, 'a', 0);
+    message(h, 1, WM_CHAR, 0xE9, 0);
+    message(h, 1, WM_CHAR, 0x80, 0);
+    poll(h, A, 16);
+    h.setWindowUnicode(true);
+}
+
+// Sticky keys: a tap between two reads of the keyboard is down in the second, once.
+void stickyKeys(CheckedHost& h) {
+    h.setKeySetting(0, KeySetting::StickyKeys, true);
+    h.gainKeyboard(A);
+    message(h, 5, WM_KEYDOWN, VK_SPACE, keyParam(0x39, true));
+    message(h, 5, WM_KEYUP, VK_SPACE, keyParam(0x39, false));
+    h.gainKeyboard(A);
+    h.gainInput(A);
+    message(h, 5, WM_KEYDOWN, VK_UP, keyParam(0x148, true));
+    h.setKeySetting(0, KeySetting::KeyEvents, false);
+    message(h, 5, WM_KEYUP, VK_UP, keyParam(0x148, false));
+    poll(h, A, 16);
+    h.gainKeyboard(A);
+    h.setKeySetting(0, KeySetting::StickyKeys, false);
+    h.setKeySetting(0, KeySetting::TextInput, false);
 }
 
 // The host script.
@@ -446,6 +501,8 @@ const std::vector<Step>& script() {
         {"extra buttons", extraButtons},
         {"focus, activation and capture lost", inputLost},
         {"the message-fed mode ended", modeEnded},
+        {"key events and text", keysAndText},
+        {"sticky keys", stickyKeys},
         {"sinks calling back", sinksCallingBack},
     };
     return steps;
@@ -481,7 +538,8 @@ std::vector<Fault> faults() {
             for (Target target : {Target::Any, Target::Keyboard, Target::Mouse})
                 for (HRESULT result : results)
                     all.push_back({op, target, result, count});
-        for (Op op : {Op::GetCursorPos, Op::GetKeyboardState, Op::ClientToScreen})
+        for (Op op :
+             {Op::GetCursorPos, Op::GetKeyboardState, Op::ClientToScreen, Op::MultiByteToWideChar})
             all.push_back({op, Target::System, FALSE, count});
     }
     return all;

@@ -30,6 +30,8 @@ public:
             return setExtraButtons(line.value != 0);
         Model& model = start(line.ms);
         setKeys(state);
+        if (keyLine(model, line, state))
+            return;
         const std::optional<zorreplay::WindowMessage> message = zorreplay::windowMessage(line);
         if (!message)
             return;
@@ -68,6 +70,37 @@ private:
             m_model->setExtraButtons(m_extraButtons);
         }
         return *m_model;
+    }
+
+    // The key settings and the key events and characters the recorded manager kept, which the
+    // model's manager keeps as they were, in the mode (the first such line starts it).
+    static bool keyLine(Model& model, const zorreplay::Command& line, const SessionState& state) {
+        using zorreplay::Verb;
+        if (line.verb == Verb::KeyEvents)
+            model.keys().setKeyEvents(line.value != 0);
+        else if (line.verb == Verb::TextInput)
+            model.keys().setTextInput(line.value != 0);
+        else if (line.verb != Verb::KeyMsg && line.verb != Verb::Char)
+            return false;
+        else
+            replayKeyLine(model, line, state);
+        return true;
+    }
+
+    static void replayKeyLine(Model& model, const zorreplay::Command& line,
+                              const SessionState& state) {
+        constexpr unsigned int kCodes[] = {IM_KEYDOWN, IM_KEYUP, IM_KEYREPEAT};
+        if (!model.inMode())
+            model.message(kWindow, 0, 0, 0, {line.ms, POINT{state.x, state.y}});
+        const auto down = [&](BYTE vk, unsigned char bit) {
+            return (state.vk[vk] & 0x80) ? bit : 0;
+        };
+        const auto modifiers = static_cast<unsigned char>(
+            down(VK_SHIFT, CKB_SHIFT) | down(VK_CONTROL, CKB_CONTROL) | down(VK_MENU, CKB_ALT));
+        if (line.verb == zorreplay::Verb::Char)
+            return model.replayKeyEvent(IM_CHAR, static_cast<int>(line.codePoint), modifiers);
+        if (line.keyKind >= 1 && line.keyKind <= 3)
+            model.replayKeyEvent(kCodes[line.keyKind - 1], line.scanCode | line.vk << 8, modifiers);
     }
 
     // The setting, kept for the model until it is made.

@@ -2,6 +2,8 @@
 
 #include "FeedRules.h"
 
+#include "../../src/platform/talutil/KeyEvents.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -58,7 +60,17 @@ std::string difference(const std::vector<Event>& expected, const std::vector<Eve
 bool knownCode(unsigned int code) {
     return (code >= IM_MOUSEMOVE && code <= IM_LBUTTONDBLCLK) ||
            (code >= IM_RBUTTONDOWN && code <= IM_MBUTTONUP) ||
-           (code >= IM_DRAGX && code <= IM_HWHEEL);
+           (code >= IM_DRAGX && code <= IM_CHAR);
+}
+
+// A character's value is a code point of text; a key's has a scan code.
+bool wellFormed(const Event& e) {
+    if (e.code == IM_CHAR)
+        return e.value >= 0x20 && e.value != 0x7F && e.value <= 0x10FFFF &&
+               (e.value < 0xD800 || e.value > 0xDFFF);
+    if (e.code >= IM_KEYDOWN && e.code <= IM_KEYREPEAT)
+        return (e.value & 0xFF) != 0 && (e.value >> 16) == 0;
+    return true;
 }
 
 bool extraCode(unsigned int code) {
@@ -96,6 +108,7 @@ Harness::Harness(Reader& in) {
     const DWORD start = in.u32();
     const std::uint8_t options = in.u8();
     const bool mouse = options & 1;
+    m_keyboard = (options & 4) != 0;
     const int precision = (options & 2) ? in.i32() : in.i8() % 8;
     const POINT cursor = {in.i16(), in.i16()};
     zorsim::setDoubleClickTime(doubleClickTime);
@@ -107,6 +120,7 @@ Harness::Harness(Reader& in) {
     init.hWnd = m_window;
     init.hInstance = zorsim::instance();
     init.bMouse = mouse ? 1 : 0;
+    init.bKeyboard = m_keyboard ? 1 : 0;
     init.pSink = &m_sink;
     init.pKBManager = m_keys;
     init.nMousePrecision = precision;
@@ -123,9 +137,9 @@ Harness::Harness(Reader& in) {
     m_model.emplace(mouse, precision, doubleClickTime, start, cursor);
     m_model->advanceTicks(start);
     trace("start: double-click time " + std::to_string(doubleClickTime) + ", tick " +
-          std::to_string(start) + (mouse ? ", mouse" : ", no mouse") + ", threshold " +
-          std::to_string(precision) + ", cursor " + std::to_string(cursor.x) + "," +
-          std::to_string(cursor.y));
+          std::to_string(start) + (mouse ? ", mouse" : ", no mouse") +
+          (m_keyboard ? ", keyboard" : "") + ", threshold " + std::to_string(precision) +
+          ", cursor " + std::to_string(cursor.x) + "," + std::to_string(cursor.y));
 }
 
 Harness::~Harness() {
@@ -176,7 +190,9 @@ void Harness::deliver(HWND window, UINT msg, WPARAM wParam, LPARAM lParam,
 }
 
 void Harness::setThreadKey(BYTE vk, BYTE value) {
-    trace("key 0x" + std::to_string(vk) + " = " + std::to_string(value));
+    char text[32];
+    std::snprintf(text, sizeof text, "key 0x%02X = 0x%02X", vk, value);
+    trace(text);
     m_changed = true;
     m_thread[vk] = value;
     zorsim::setVirtualKey(vk, value);
@@ -231,6 +247,7 @@ void Harness::checkManager() {
                ", expected " + std::to_string(model.dropped());
     });
     check(zorsim::capture() == model.capture(), "the mouse capture");
+    checkKeys();
     const std::vector<CKBTransition> observed = m_model->takeObserved();
     check(observed.size() == m_observed.size(), [&] {
         return "the observer saw " + std::to_string(m_observed.size()) + " transitions, expected " +
@@ -271,10 +288,12 @@ void Harness::dealMouse(bool cursorFails, bool keyStateFails) {
 void Harness::checkInvariants(const std::vector<Event>& got, bool extras, bool faulted) {
     for (const Event& e : got) {
         check(knownCode(e.code), [&] { return "an event of code " + std::to_string(e.code); });
+        check(wellFormed(e), [&] { return "the event " + describe(e); });
         check(extras || !extraCode(e.code), "an extra button's event, not asked for");
         m_held.take(e);
     }
     check(m_keys->WaitingTransitions() == 0, "transitions left waiting after DealMouse");
+    check(CKBWaitingSteps(m_keys) == 0, "key events left waiting after DealMouse");
     const unsigned char buttons = m_model->buttons();
     if (m_keys->IsWindowMessageMode()) {
         const struct {

@@ -80,6 +80,20 @@ private:
     void otherMessage(Reader& in);
     void burst(Reader& in);
     void hostCapture(Reader& in);
+    // The keyboard's messages (KeyMessages.cpp): key messages, posted and dispatched together
+    // as the system posts input, characters, the key settings and a read of the keyboard.
+    struct Posted {
+        UINT msg;
+        WPARAM wParam;
+        LPARAM lParam;
+        DWORD time;
+    };
+    void keyMessages(Reader& in);
+    void characterMessage(Reader& in);
+    void keySetting(Reader& in);
+    void deliverPosted(const std::vector<Posted>& batch);
+    void readKeyboard();
+    void checkKeys();
     // The desktop and the settings.
     void setThreadKey(BYTE vk, BYTE value);
     void advance(DWORD ticks);
@@ -103,6 +117,7 @@ private:
     CKBManager* m_keys;
     Sink m_sink;
     std::unique_ptr<ZORInputDevice> m_device;
+    bool m_keyboard = false; // the device has the keyboard open
     std::optional<Model> m_model;
     std::vector<CKBTransition> m_observed;
     std::array<BYTE, 256> m_thread{}; // the thread's key state, as set

@@ -2,22 +2,27 @@
 // between its polls (button messages of all five buttons at any client position, horizontal
 // wheel turns, focus, activation and capture changes, the window's destruction, modifier keys,
 // the clock, the cursor, the client area's place, the extra buttons and the observer switched
-// on and off, the threshold, bursts of clicks past CKB_TRANSITION_CAPACITY), fed to a
-// CKBManager through the simulation's window procedure (with a message time and position of
-// its own) or straight to OnWindowMessage, and polled with DealMouse.
+// on and off, the threshold, bursts of clicks past CKB_TRANSITION_CAPACITY; and, in
+// KeyMessages.cpp, the keyboard's messages and characters, the key settings switched on and
+// off and reads of the keyboard), fed to a CKBManager through the simulation's window
+// procedure (with a message time and position of its own) or straight to OnWindowMessage, and
+// polled with DealMouse.
 //
 // The model of MessageModel.h runs beside it, the capacity's merge rule included: after every
-// message the transitions waiting, the oldest of them, the ones observed, the count dropped
-// and the capture must be the model's, and every poll's events must be the model's, one for
-// one (codes, order, positions, drag deltas, double clicks, modifier bits). A second oracle
-// of the model: the poll's button events (all but moves and drags) must be what a host that
-// polls after every message gets, at each message's place and time, from the same
-// transitions, unless the mode ended, transitions were dropped or the extra buttons switched
-// since the poll before. Checked besides,
-// without the model: no event of the extra buttons unless they were asked for, nothing left
-// waiting after a poll, the array holding the buttons as the messages left them, transitions
-// past the capacity counted as dropped, and, at the second poll after the input last changed
-// and at the end (every button let go), no button the host was told is down that is up.
+// message the transitions waiting, the oldest of them, the ones observed, the count dropped,
+// the capture, and the key events waiting and dropped must be the model's; every poll's events
+// must be the model's, one for one (codes, order, positions, drag deltas, double clicks,
+// modifier bits, the key events and characters among them); and every read of the keyboard
+// must show the sticky keys' taps the model has (KeyModel.h). A second oracle of the model:
+// the poll's button, key and character events (all but moves and drags) must be what a host
+// that polls after every message gets, at each message's place and time, from the same
+// transitions and key messages, unless the mode ended, transitions or key events were dropped
+// or the extra buttons switched since the poll before. Checked besides, without the model: no
+// event of the extra buttons unless they were asked for, characters of text and keys with a
+// scan code only, nothing left waiting after a poll, the array holding the buttons as the
+// messages left them, transitions past the capacity counted as dropped, and, at the second
+// poll after the input last changed and at the end (every button let go), no button the host
+// was told is down that is up.
 #include "MessageHarness.h"
 
 #include <cstddef>
@@ -29,7 +34,7 @@
 namespace zorfuzz {
 
 void Harness::act(Reader& in) {
-    switch (in.pick(32)) {
+    switch (in.pick(36)) {
     case 0:
     case 1:
     case 2:
@@ -91,6 +96,12 @@ void Harness::act(Reader& in) {
     case 24:
     case 25:
         return burst(in);
+    case 26:
+        return keyMessages(in);
+    case 27:
+        return characterMessage(in);
+    case 28:
+        return keySetting(in);
     default:
         return poll(in);
     }

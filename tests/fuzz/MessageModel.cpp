@@ -94,7 +94,7 @@ bool Model::makesTransition(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
 }
 
 void Model::message(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, Stamp stamp,
-                    bool screenFails) {
+                    bool screenFails, const std::optional<NextKey>& next) {
     if (!m_window) {
         if (!window || msg == WM_NCDESTROY)
             return;
@@ -104,6 +104,13 @@ void Model::message(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, Stamp s
         return;
     const Stamp outer = m_stamp;
     m_stamp = stamp;
+    const unsigned next_ = m_taken + static_cast<unsigned>(m_queue.size());
+    if (m_keyModel.message(msg, wParam, lParam, stamp.time, modifierKeys(), next, next_)) {
+        m_stamp = outer;
+        return;
+    }
+    if ((msg == WM_KILLFOCUS || (msg == WM_ACTIVATEAPP && !wParam)) && m_keyModel.anyDown())
+        m_keyModel.loseFocus(stamp.time, modifierKeys(), next_);
     unsigned char buttons = 0;
     bool press = false;
     if (buttonMessage(msg, wParam, buttons, press)) {
@@ -167,8 +174,13 @@ void Model::push(unsigned char buttons, POINT at, int hwheel, Stamp stamp) {
         m_observed.push_back(t);
     const unsigned long dropped = m_dropped;
     zorcheck::keepTransition(m_queue, t, m_dropped);
-    if (m_dropped != dropped)
+    if (m_dropped != dropped) {
         m_referenceHolds = false;
+        // Merged: the key events after the newest transition kept now come before it, or
+        // after every one when it was removed.
+        const unsigned next = m_taken + static_cast<unsigned>(m_queue.size());
+        m_keyModel.comeBefore(m_dropped - dropped == 1 ? next - 1 : next);
+    }
 }
 
 // SetCapture and ReleaseCapture: the window losing the capture is told at once, with the
@@ -221,6 +233,8 @@ void Model::endMode() {
     m_buttons = 0;
     giveBackCapture();
     m_queue.clear();
+    m_taken = 0;
+    m_keyModel.clear();
     m_window = nullptr;
     m_extras = false;
     m_observing = false;
@@ -235,6 +249,9 @@ std::vector<CKBTransition> Model::takeObserved() {
 
 std::vector<Event> Model::dealMouse(bool cursorFails, bool keyStateFails) {
     m_reference.reset();
+    if (m_keyModel.dropped() != m_keysDroppedThen)
+        m_referenceHolds = false;
+    m_keysDroppedThen = m_keyModel.dropped();
     if (m_referenceHolds) {
         Model host = *this;
         m_reference = buttonEvents(host.deal(true, cursorFails, keyStateFails));
@@ -256,6 +273,8 @@ std::vector<Event> Model::deal(bool atEveryMessage, bool cursorFails, bool keySt
         m_seen = m_cursor;
     const bool extras = m_extras;
     for (const CKBTransition& t : m_queue) {
+        sendKeyEvents(m_taken, false);
+        ++m_taken;
         if (t.pt.x != from.x || t.pt.y != from.y) {
             motion(from, t.pt);
             from = t.pt;
@@ -274,6 +293,7 @@ std::vector<Event> Model::deal(bool atEveryMessage, bool cursorFails, bool keySt
             step({t.pt, t.pt, m_array, IM_WHEEL, 0, t.time, 0, 0}, false);
     }
     m_queue.clear();
+    sendKeyEvents(m_taken, true);
     // Refresh: the capture given back once every button it was held for is up, the thread's
     // keys (none when the read fails), the buttons of the mode.
     if (m_window && m_captured && !(m_buttons & zorcheck::reportedButtons(m_extras))) {
@@ -292,8 +312,18 @@ std::vector<Event> Model::deal(bool atEveryMessage, bool cursorFails, bool keySt
     return m_events;
 }
 
-// The events of presses, releases, double clicks and turns of the horizontal wheel: all but
-// the motion, which the mode sums over a poll.
+// The key events and characters due before the transition numbered `number`, each as a step
+// of its own: the buttons the array holds, the modifier keys of its message.
+void Model::sendKeyEvents(unsigned number, bool last) {
+    std::vector<KeyEvent> due;
+    m_keyModel.take(number, last, due);
+    const unsigned int buttons = m_array & (IMF_LBUTTON | IMF_RBUTTON | IMF_MBUTTON);
+    for (const KeyEvent& e : due)
+        m_events.push_back({e.code, e.value, buttons | modifierBits(e.modifiers)});
+}
+
+// The events of presses, releases, double clicks, turns of the horizontal wheel, keys and
+// characters: all but the motion, which the mode sums over a poll.
 std::vector<Event> Model::buttonEvents(const std::vector<Event>& events) {
     std::vector<Event> out;
     for (const Event& e : events)

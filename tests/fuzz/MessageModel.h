@@ -6,6 +6,7 @@
 #pragma once
 
 #include "CheckedHost.h"
+#include "KeyModel.h"
 
 #include <TalUtil/KBManager.h>
 #include <ZORDll/ZORInput.h>
@@ -57,12 +58,19 @@ public:
     // The manager.
     // Whether the message, at this moment, makes a transition.
     bool makesTransition(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) const;
-    // One message to the manager; `screenFails`: ClientToScreen fails for it.
+    // One message to the manager; `screenFails`: ClientToScreen fails for it; `next`: the key
+    // message after it in the thread's queue.
     void message(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, Stamp stamp,
-                 bool screenFails = false);
+                 bool screenFails = false, const std::optional<NextKey>& next = std::nullopt);
     // The host moves the mouse capture (null: ReleaseCapture).
     void hostCapture(HWND window);
     void setExtraButtons(bool report);
+    KeyModel& keys() { return m_keyModel; }
+    // A recorded key event or character, after every transition waiting.
+    void replayKeyEvent(unsigned int code, int value, unsigned char modifiers) {
+        m_keyModel.replay(code, value, modifiers, m_taken + static_cast<unsigned>(m_queue.size()));
+    }
+    const KeyModel& keys() const { return m_keyModel; }
     void observe(bool on);
     void endMode();
 
@@ -116,6 +124,7 @@ private:
 
     // The device's side.
     std::vector<Event> deal(bool atEveryMessage, bool cursorFails, bool keyStateFails);
+    void sendKeyEvents(unsigned number, bool last);
     void motion(POINT from, POINT to);
     void step(const Step& s, bool clicksAtChordEnd);
     void clickEdges(bool down, bool& seen, unsigned int downCode, unsigned int upCode,
@@ -139,6 +148,8 @@ private:
     HWND m_captured = nullptr;
     unsigned long m_dropped = 0;
     std::deque<CKBTransition> m_queue;
+    unsigned m_taken = 0; // transitions taken since the mode started
+    KeyModel m_keyModel;
     std::vector<CKBTransition> m_observed;
 
     // The device.
@@ -151,6 +162,7 @@ private:
     Clock m_leftClock, m_rightClock;
     std::vector<Event> m_events;
     bool m_referenceHolds = true; // nothing since the last poll that the reference cannot see
+    unsigned long m_keysDroppedThen = 0; // key events dropped at the last poll
     std::optional<std::vector<Event>> m_reference;
 };
 

@@ -8,6 +8,7 @@
 #include <ZORDll/ZORRecorder.h>
 #include <ZORDll/replay/ZORReplay.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -106,9 +107,11 @@ struct FeedingWindowProcedure {
 
 // What the host's sink receives in each poll when the session is replayed into a fresh
 // device, whose keyboard manager is fed the session's window messages and set by its
-// extrabuttons lines (and asked for the extra buttons first).
-inline PollEvents replayedPolls(const std::string& path, UINT doubleClickTime,
-                                bool extraButtons = false) {
+// extrabuttons lines (and asked for the extra buttons first); `keyboardRead` sees the device
+// after each poll's GainKeyBoardState.
+inline PollEvents
+replayedPolls(const std::string& path, UINT doubleClickTime, bool extraButtons = false,
+              const std::function<void(const ZORInputDevice&)>& keyboardRead = {}) {
     zorreplay::Session session;
     EXPECT_TRUE(session.open(path, doubleClickTime))
         << (session.problems().empty() ? "" : session.problems()[0].text());
@@ -121,6 +124,8 @@ inline PollEvents replayedPolls(const std::string& path, UINT doubleClickTime,
     PollEvents polls;
     while (session.step([&] {
         host.device.GainKeyBoardState();
+        if (keyboardRead)
+            keyboardRead(host.device);
         host.device.DealMouse();
         polls.push_back(host.sink.take());
     })) {

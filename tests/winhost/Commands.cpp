@@ -84,21 +84,9 @@ void isDown(Host& host, Args& args) {
 
 // A poll of its own: "keyboard <result> <scan codes down, or ->".
 void pollKeyboard(Host& host, Args&) {
-    static constexpr char kDigits[] = "0123456789abcdef";
     const int result = host.device.GainKeyBoardState();
-    const char* state = host.device.GetKeyStatePtr();
-    char down[256 * 3] = "-"; // every code down: up to two digits and a comma or the end each
-    size_t length = 0;
-    for (int code = 0; code < 256; ++code) {
-        if (!(state[code] & 0x80))
-            continue;
-        if (length)
-            down[length++] = ',';
-        if (code >= 0x10)
-            down[length++] = kDigits[code >> 4];
-        down[length++] = kDigits[code & 0xF];
-        down[length] = '\0';
-    }
+    char down[256 * 3];
+    downCodes(host.device.GetKeyStatePtr(), down);
     emit("keyboard %d %s", result, down);
 }
 

@@ -9,6 +9,26 @@ void PrintingSink::OnInputMessage(unsigned int code, int value, unsigned int mod
     sent = true;
 }
 
+size_t downCodes(const char* state, char (&down)[256 * 3]) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    size_t length = 0; // every code down: up to two digits and a comma or the end each
+    for (int code = 0; code < 256; ++code) {
+        if (!(state[code] & 0x80))
+            continue;
+        if (length)
+            down[length++] = ',';
+        if (code >= 0x10)
+            down[length++] = kDigits[code >> 4];
+        down[length++] = kDigits[code & 0xF];
+    }
+    down[length] = '\0';
+    if (!length) {
+        down[0] = '-';
+        down[1] = '\0';
+    }
+    return length;
+}
+
 namespace {
 
 // Marks the end of a poll that delivered something or that messages came before, with the
@@ -43,6 +63,16 @@ void handleMessagesFor(Host& host, DWORD ms) {
     host.between = false;
 }
 
+// "keys <poll> <codes>": the scan codes the poll's read has down, after each read with a key
+// down and the first after one (codes "-").
+void printKeys(Host& host) {
+    char down[256 * 3];
+    const size_t length = downCodes(host.device.GetKeyStatePtr(), down);
+    if (length || host.keysDown)
+        emit("keys %lu %s", host.polls, down);
+    host.keysDown = length != 0;
+}
+
 } // namespace
 
 void pollDevice(Host& host) {
@@ -53,6 +83,8 @@ void pollDevice(Host& host) {
         emit("gain %d", gain);
     host.lastGain = gain;
     ++host.polls;
+    if (host.options.printKeys)
+        printKeys(host);
     host.device.DealMouse();
     if (host.options.betweenMs)
         handleMessagesFor(host, static_cast<DWORD>(host.options.betweenMs));

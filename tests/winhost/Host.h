@@ -18,6 +18,11 @@ struct Options {
     int precision = 0;
     int messages = 0;             // 1: the window's messages feed the keyboard manager
     int extraButtons = 0;         // 1: the manager reports the X buttons and horizontal wheel
+    int keyEvents = 0;            // 1: the manager reports key events (SetKeyEvents)
+    int stickyKeys = 0;           // 1: it keeps every tap for GainKeyBoardState
+    int textInput = 0;            // 1: it reports the characters typed
+    int traceKeys = 0;            // 1: the keyboard's messages are traced too
+    int printKeys = 0;            // 1: "keys <poll> <codes>" after a read with keys down
     int pollMs = 5;               // time between polls
     int pollMarks = 0;            // 1: "polled" after a poll that sent events or saw messages
     int betweenMs = 0;            // messages handled this long between DealMouse and Record
@@ -46,14 +51,19 @@ struct Host {
     bool between = false;            // handling messages between DealMouse and Record
     unsigned long tracedBetween = 0; // messages traced while `between`
     int lastGain = 1;        // last GainKeyBoardState result reported; 1 before the first poll
+    bool keysDown = false;   // the last read printed had keys down
     unsigned long polls = 0; // made so far: the recording's numbers, 1 for the first
 };
 
 // One poll: the keyboard, then the mouse events. Reports a change of the keyboard result
-// as "gain <result>", handles messages for --between-ms, records the poll when a recording
-// runs and, with --poll-marks 1, marks it "polled <number>" when it sent events or messages
-// came before it.
+// as "gain <result>", with --print-keys 1 the scan codes the read has down, handles messages
+// for --between-ms, records the poll when a recording runs and, with --poll-marks 1, marks it
+// "polled <number>" when it sent events or messages came before it.
 void pollDevice(Host& host);
+
+// The scan codes `state` has down, in hexadecimal, joined by commas ("-" for none), into
+// `down`; how many characters they took (0 for none).
+size_t downCodes(const char* state, char (&down)[256 * 3]);
 
 // The whole program, called by the entry point with the command line's arguments; returns
 // the exit status.

@@ -1,8 +1,9 @@
 // zor_testhost: a window with the input module attached, driven from stdin, reporting on
 // stdout. Usage:
 //   zor_testhost [--title T] [--x X] [--y Y] [--width W] [--height H] [--precision N]
-//                [--messages 0|1] [--extra-buttons 0|1] [--poll-ms MS] [--poll-marks 0|1]
-//                [--between-ms MS] [--timeout SECONDS] [--record SESSION-FILE]
+//                [--messages 0|1] [--extra-buttons 0|1] [--key-events 0|1] [--sticky-keys 0|1]
+//                [--text-input 0|1] [--trace-keys 0|1] [--print-keys 0|1] [--poll-ms MS]
+//                [--poll-marks 0|1] [--between-ms MS] [--timeout SECONDS] [--record SESSION-FILE]
 // Prints "lifecycle ok", then "ready <hwnd> <client x y width height> <pointer bits>
 // <foreground> <double-click time>" once the device is initialised, then "event <code> <value>
 // <modifiers>" for every event, "msg <name> <wParam> <lParam> <time>" for the button, horizontal
@@ -10,7 +11,10 @@
 // (see Commands.cpp).
 // With --messages 1 the window procedure feeds every message of the window to the keyboard
 // manager; --extra-buttons 1 asks the manager for the X buttons and the horizontal wheel
-// (SetExtraButtons) before the window exists; --poll-ms sets the time between polls (5 ms by
+// (SetExtraButtons) before the window exists, and --key-events 1, --sticky-keys 1 and
+// --text-input 1 the keyboard's settings; --trace-keys 1 traces the keyboard's messages too,
+// and --print-keys 1 prints "keys <poll> <scan codes down>" after each keyboard read with a
+// key down and the first one after (see Host.cpp); --poll-ms sets the time between polls (5 ms by
 // default); --poll-marks 1 prints "polled <number>" after each poll that sent an event or
 // followed a traced message (the polls are numbered from 1, as a recording's are), so that the
 // driver sees which poll delivered what; --between-ms has each poll handle the window's
@@ -48,6 +52,11 @@ constexpr IntOption kIntOptions[] = {
     {"--precision", &Options::precision, INT_MIN, INT_MAX},
     {"--messages", &Options::messages, 0, 1},
     {"--extra-buttons", &Options::extraButtons, 0, 1},
+    {"--key-events", &Options::keyEvents, 0, 1},
+    {"--sticky-keys", &Options::stickyKeys, 0, 1},
+    {"--text-input", &Options::textInput, 0, 1},
+    {"--trace-keys", &Options::traceKeys, 0, 1},
+    {"--print-keys", &Options::printKeys, 0, 1},
     {"--poll-ms", &Options::pollMs, 1, 1000},
     {"--poll-marks", &Options::pollMarks, 0, 1},
     {"--between-ms", &Options::betweenMs, 0, 1000},
@@ -162,6 +171,10 @@ const char* setUp(Host& host, HINSTANCE instance) {
         return "window-class";
     if (options.extraButtons && !host.keys.SetExtraButtons(true))
         return "extra-buttons";
+    if ((options.keyEvents && !host.keys.SetKeyEvents(true)) ||
+        (options.stickyKeys && !host.keys.SetStickyKeys(true)) ||
+        (options.textInput && !host.keys.SetTextInput(true)))
+        return "keys";
     host.main = createHostWindow(instance, options.title, area, &host);
     if (!host.main)
         return "window";

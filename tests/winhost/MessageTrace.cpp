@@ -23,17 +23,31 @@ constexpr Traced kTraced[] = {
     {WM_CAPTURECHANGED, "capturechanged"},
 };
 
+constexpr Traced kKeyboard[] = {
+    {WM_KEYDOWN, "keydown"},   {WM_KEYUP, "keyup"}, {WM_SYSKEYDOWN, "syskeydown"},
+    {WM_SYSKEYUP, "syskeyup"}, {WM_CHAR, "char"},   {WM_SYSCHAR, "syschar"},
+    {WM_DEADCHAR, "deadchar"},
+};
+
+template <size_t N> const Traced* find(const Traced (&table)[N], UINT message) {
+    for (const Traced& traced : table)
+        if (traced.message == message)
+            return &traced;
+    return nullptr;
+}
+
 } // namespace
 
-bool traceMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    for (const Traced& traced : kTraced)
-        if (traced.message == message) {
-            emit("msg %s %llx %llx %lu", traced.name, static_cast<unsigned long long>(wParam),
-                 static_cast<unsigned long long>(static_cast<ULONG_PTR>(lParam)),
-                 static_cast<unsigned long>(::GetMessageTime()));
-            return true;
-        }
-    return false;
+bool traceMessage(UINT message, WPARAM wParam, LPARAM lParam, bool keys) {
+    const Traced* traced = find(kTraced, message);
+    if (!traced && keys)
+        traced = find(kKeyboard, message);
+    if (!traced)
+        return false;
+    emit("msg %s %llx %llx %lu", traced->name, static_cast<unsigned long long>(wParam),
+         static_cast<unsigned long long>(static_cast<ULONG_PTR>(lParam)),
+         static_cast<unsigned long>(::GetMessageTime()));
+    return true;
 }
 
 } // namespace winhost

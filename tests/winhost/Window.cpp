@@ -15,7 +15,7 @@ constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
 // The main window's messages are traced and, when the host runs with --messages 1, fed to
 // the keyboard manager first: the one line a host adds to its window procedure.
 void feedMessage(Host& host, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (traceMessage(message, wParam, lParam)) {
+    if (traceMessage(message, wParam, lParam, host.options.traceKeys != 0)) {
         host.traced = true;
         host.tracedBetween += host.between;
     }

@@ -58,8 +58,9 @@ std::string option(std::string_view arg, Arguments& args, Options& options) {
     const std::string_view name = arg.substr(0, equals);
     if (equals == std::string_view::npos &&
         (name == "--help" || name == "--json" || name == "--extra-buttons")) {
-        (name == "--help" ? options.help : name == "--json" ? options.json : options.extraButtons) =
-            true;
+        (name == "--help"   ? options.help
+         : name == "--json" ? options.json
+                            : options.extraButtons) = true;
         return {};
     }
     if (name != "--precision" && name != "--double-click" && name != "--svg")

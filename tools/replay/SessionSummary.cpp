@@ -36,6 +36,7 @@ void SummaryCollector::poll(const SessionState& input, std::uint64_t) {
     if ((input.scan & ~s.scanDown).any())
         for (std::size_t code = 0; code < input.scan.size(); ++code)
             note(s.scanDown, s.scanOrder, code, input.scan[code]);
+    s.keyEvents = s.keyEvents || input.keyEvents != 0;
     m_lastVk = input.vk;
 }
 

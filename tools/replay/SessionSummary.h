@@ -20,6 +20,7 @@ struct SessionSummary {
     std::bitset<256> scanDown;                    // scan codes down at some poll
     std::vector<std::uint8_t> vkOrder, scanOrder; // the same, in the order first seen
     LongestGaps gaps;                             // between polls, from the first poll on
+    bool keyEvents = false;                       // key events or characters before a poll
 };
 
 class SummaryCollector final : public SessionVisitor {

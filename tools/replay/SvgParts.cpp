@@ -54,6 +54,14 @@ void appendTriangle(std::string& out, double x, double y, bool up, const char* f
             x, up ? y - 6 : y + 6, fill);
 }
 
+void appendSquare(std::string& out, double x, double y, const char* fill, const char* stroke) {
+    appendf(out, "<rect x=\"%.1f\" y=\"%.1f\" width=\"10\" height=\"10\" fill=\"%s\"", x - 5, y - 5,
+            fill);
+    if (stroke)
+        appendf(out, " stroke=\"%s\" stroke-width=\"1.5\"", stroke);
+    out += "/>";
+}
+
 void StepPath::add(double x, double y) {
     const long column = std::lround(std::floor(x));
     if (m_open && column == m_column) {

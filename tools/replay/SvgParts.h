@@ -16,6 +16,7 @@ void appendDot(std::string& out, double x, double y, double radius, const char* 
 void appendRing(std::string& out, double x, double y); // around a double click
 void appendDiamond(std::string& out, double x, double y, const char* fill);
 void appendTriangle(std::string& out, double x, double y, bool up, const char* fill);
+void appendSquare(std::string& out, double x, double y, const char* fill, const char* stroke);
 
 // A stepped line: each value holds until the next point. Points falling into one pixel
 // column are drawn as the column's range.

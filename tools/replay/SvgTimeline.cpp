@@ -65,9 +65,32 @@ int laneOf(unsigned int code) {
         return kDrag;
     case IM_WHEEL:
         return kWheel;
+    case IM_KEYDOWN:
+    case IM_KEYUP:
+    case IM_KEYREPEAT:
+        return kKeys;
+    case IM_CHAR:
+        return kText;
     default:
         return kMove;
     }
+}
+
+// "+a", "-a", "*a": a key pressed, released or repeated, by its scan code's name.
+void appendKeyMark(std::string& out, const SinkEvent& event) {
+    out += event.code == IM_KEYDOWN ? '+' : event.code == IM_KEYUP ? '-' : '*';
+    const auto scan = static_cast<std::uint8_t>(event.value & 0xFF);
+    if (const char* name = scanCodeName(scan))
+        out += name;
+    else
+        appendf(out, "0x%02X", static_cast<unsigned int>(scan));
+}
+
+// The characters of UTF-8 text: the bytes that start one.
+double utf8Length(const std::string& text) {
+    return static_cast<double>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
 }
 
 void appendSigned(std::string& out, int value) {
@@ -96,6 +119,14 @@ void SvgTimeline::Group::add(const SinkEvent& event, int lane) {
     names.append(names.empty() ? "" : ", ").append(name ? name : "?");
     any = true;
     modifiers = event.modifiers;
+    if (lane == kKeys) {
+        keys.append(keys.empty() ? "" : " ");
+        appendKeyMark(keys, event);
+        down |= event.code != IM_KEYUP;
+        return;
+    }
+    if (lane == kText)
+        return appendUtf8(text, static_cast<std::uint32_t>(event.value));
     if (event.code == IM_DRAGX)
         dx = event.value;
     else if (event.code == IM_DRAGY)
@@ -121,7 +152,10 @@ SvgTimeline::SvgTimeline(const SessionSummary& summary, TimelineInfo info)
               EventLane{kMiddle, "middle button", "#16a34a"},
               EventLane{kDrag, "drag", "#9333ea"},
               EventLane{kWheel, "wheel", "#ea580c"},
-              EventLane{kMove, "move", "#475569"}},
+              EventLane{kMove, "move", "#475569"},
+              EventLane{kKeys, "keys", "#0891b2"},
+              EventLane{kText, "text", "#0f172a"}},
+      m_laneCount(summary.keyEvents ? kLanes : kKeys),
       m_time(summary.lastElapsed - summary.firstElapsed, summary.gaps.gaps(), kPlotLeft + kInset,
              kPlotRight - kInset) {
     m_scanRow.fill(-1);
@@ -142,7 +176,8 @@ void SvgTimeline::layOut() {
     }
     y = addBarRows(y);
     y = heading(y, "events (what the sink receives)");
-    for (EventLane& lane : m_lanes) {
+    for (int index = 0; index < m_laneCount; ++index) {
+        EventLane& lane = m_lanes[static_cast<std::size_t>(index)];
         lane.top = y;
         m_rows.push_back({y, lane.name});
         y += kLaneHeight;
@@ -200,14 +235,40 @@ void SvgTimeline::setBars(const PollReport& report, double x, std::uint64_t ms) 
 }
 
 void SvgTimeline::addEvents(const PollReport& report, double x, std::uint64_t ms) {
-    std::array<Group, 6> groups;
+    std::array<Group, kLanes> groups;
     for (const SinkEvent& event : report.events) {
         const int lane = laneOf(event.code);
-        groups[static_cast<std::size_t>(lane)].add(event, lane);
+        if (lane < m_laneCount)
+            groups[static_cast<std::size_t>(lane)].add(event, lane);
     }
     for (std::size_t lane = 0; lane < groups.size(); ++lane)
         if (groups[lane].any)
             drawGroup(m_lanes[lane], groups[lane], x, ms);
+    if (groups[kText].any)
+        addText(groups[kText].text, x);
+}
+
+// The characters join the run of the polls before while they come before its text ends (a
+// character some 7 pixels wide), else start a run of their own.
+void SvgTimeline::addText(const std::string& text, double x) {
+    if (m_textRun.open && x > m_textRun.end + 14)
+        writeTextRun();
+    if (!m_textRun.open)
+        m_textRun = {true, x, x, {}};
+    m_textRun.text += text;
+    m_textRun.end = std::max(m_textRun.end, m_textRun.x + 7.2 * utf8Length(m_textRun.text));
+}
+
+void SvgTimeline::writeTextRun() {
+    if (!m_textRun.open)
+        return;
+    m_textRun.open = false;
+    appendf(m_labels,
+            "<text x=\"%.1f\" y=\"%.1f\" style=\"font-family:'DejaVu Sans Mono',monospace;"
+            "font-size:12px;fill:%s;white-space:pre\" xml:space=\"preserve\">",
+            m_textRun.x, m_lanes[kText].top + 36, m_lanes[kText].colour);
+    appendEscaped(m_labels, m_textRun.text);
+    m_labels += "</text>\n";
 }
 
 // What the mark says, with the keyboard modifiers held: "up+dbl shift", "+20,-5", "(10, 20)".
@@ -215,6 +276,8 @@ std::string SvgTimeline::Group::label(int lane) const {
     std::string text;
     if (lane <= kMiddle) {
         text = buttonLabel(down, up, doubleClick);
+    } else if (lane == kKeys || lane == kText) {
+        return lane == kKeys ? keys : std::string();
     } else if (lane == kDrag) {
         appendSigned(text, dx);
         text += ',';
@@ -240,11 +303,12 @@ void SvgTimeline::drawGroup(EventLane& lane, const Group& group, double x, std::
     lane.lastColumn = column;
     const std::string text = group.label(lane.index);
     appendf(m_marks, "<g><title>%llu ms: ", static_cast<unsigned long long>(ms));
-    appendEscaped(m_marks, group.names + " " + text);
+    appendEscaped(m_marks, group.names + " " + (lane.index == kText ? group.text : text));
     m_marks += "</title>";
     drawMark(lane, group, x, lane.top + 22);
     m_marks += "</g>\n";
-    drawLabel(lane, text, x);
+    if (!text.empty())
+        drawLabel(lane, text, x);
 }
 
 void SvgTimeline::drawMark(const EventLane& lane, const Group& group, double x, double y) {
@@ -255,6 +319,10 @@ void SvgTimeline::drawMark(const EventLane& lane, const Group& group, double x, 
         appendTriangle(m_marks, x, y, group.wheel > 0, c);
     else if (lane.index == kMove)
         appendDot(m_marks, x, y, 3, c, nullptr);
+    else if (lane.index == kKeys)
+        appendSquare(m_marks, x, y, group.down ? c : "#fff", c);
+    else if (lane.index == kText)
+        appendDot(m_marks, x, y - 10, 2, c, nullptr);
     else
         appendDot(m_marks, x, y, 5, group.down ? c : "#fff", c);
     if (group.doubleClick)

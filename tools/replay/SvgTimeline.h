@@ -5,6 +5,7 @@
 
 #include "Replay.h"
 #include "SessionSummary.h"
+#include "SvgLayout.h"
 #include "SvgParts.h"
 #include "SvgTimeScale.h"
 
@@ -59,8 +60,16 @@ private:
         int dx = 0, dy = 0, wheel = 0, value = 0;
         unsigned int modifiers = 0;
         std::string names; // of the events, for the mark's tooltip
+        std::string keys;  // the keys' lane: "+a -a *a", pressed, released, repeated
+        std::string text;  // the text's lane: the characters, in UTF-8
         void add(const SinkEvent& event, int lane);
         std::string label(int lane) const;
+    };
+    // Typed text shown as text: the characters of polls close together in one label.
+    struct TextRun {
+        bool open = false;
+        double x = 0, end = 0; // where it starts, and where its text ends
+        std::string text;
     };
 
     void layOut();
@@ -73,6 +82,8 @@ private:
     void drawGroup(EventLane& lane, const Group& group, double x, std::uint64_t ms);
     void drawMark(const EventLane& lane, const Group& group, double x, double y);
     void drawLabel(EventLane& lane, const std::string& text, double x);
+    void addText(const std::string& text, double x);
+    void writeTextRun();
     void addPollTick(double x);
     void writeHeader(std::string& out) const;
     void writeLegend(std::string& out) const;
@@ -91,7 +102,9 @@ private:
     std::vector<std::uint8_t> m_vkCodes; // the virtual key of each bar row, then the scan codes
     std::vector<BarRow> m_bars;
     std::array<int, 256> m_scanRow; // bar row of each scan code, -1 for none
-    std::array<EventLane, 6> m_lanes;
+    std::array<EventLane, svg::kLanes> m_lanes;
+    int m_laneCount; // the lanes drawn: the keys' and the text's only with key events
+    TextRun m_textRun;
     TimeScale m_time;
     std::string m_barShapes, m_marks, m_labels, m_pollTicks;
     long m_lastTickColumn = LONG_MIN;

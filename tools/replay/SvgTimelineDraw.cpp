@@ -83,6 +83,7 @@ void SvgTimeline::write(std::ostream& out) {
     writeBreaks(svg);
     for (BarRow& bar : m_bars)
         bar.finish(m_lastX, m_lastMs, m_barShapes);
+    writeTextRun();
     svg += m_barShapes;
     svg += m_marks;
     svg += m_labels;
@@ -124,16 +125,25 @@ void SvgTimeline::writeLegend(std::string& out) const {
     text("wheel", 80);
     appendDot(out, x, y, 3, "#475569", nullptr);
     text("move", 80);
+    double noteY = y + 4;
+    if (m_laneCount > kKeys) {
+        appendSquare(out, x, y, "#0891b2", "#0891b2");
+        text("key down (+a), repeat (*a)", 195);
+        appendSquare(out, x, y, "#fff", "#0891b2");
+        text("key up (-a)", 100);
+        x = kPlotLeft; // the note goes under the marks
+        noteY = y + 17;
+    }
     appendf(out,
             "<text class=\"sub\" x=\"%.1f\" y=\"%.1f\" style=\"font-size:11px\">"
             "bars: held down; hover a mark for its events</text>\n",
-            x, y + 4);
+            x, noteY);
 }
 
 void SvgTimeline::writeFrame(std::string& out) const {
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         const Row& row = m_rows[i];
-        const bool lane = i + m_lanes.size() >= m_rows.size();
+        const bool lane = i + static_cast<std::size_t>(m_laneCount) >= m_rows.size();
         const double height = lane ? kLaneHeight : kRowHeight;
         if (i % 2 == 0)
             appendf(out,

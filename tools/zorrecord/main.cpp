@@ -3,9 +3,10 @@
 // only. Its file's name may be in any script: it takes its arguments as wide characters.
 //   zorrecord [--precision N] [--seconds S] [--polled | --extra-buttons] SESSION-FILE
 //   zorrecord --help
-// Its keyboard manager is fed the window's messages, so that the recording holds every press
-// and release, also those between two polls (--polled: the thread's key state alone, as a
-// host that does not feed it). Records until the window is closed, Esc is pressed in it or S
+// Its keyboard manager is fed the window's messages and asked for key events, sticky keys and
+// text, so that the recording holds every press and release, every key event and every
+// character, also those between two polls (--polled: the thread's key state alone, as a host
+// that does not feed it). Records until the window is closed, Esc is pressed in it or S
 // seconds have passed, then prints how many polls and events it saw. Exit status: 0 recorded, 1 the
 // recording or the window failed, 2 the command line is wrong.
 #include <TalUtil/KBManager.h>
@@ -38,7 +39,8 @@ const char kHelp[] =
     "  --polled       do not feed the keyboard manager the window's messages: the buttons\n"
     "                 are the thread's state at each poll, and a click between two polls is\n"
     "                 not seen (by default every press and release is recorded, where and\n"
-    "                 when the window received it)\n"
+    "                 when the window received it, and so is every key event, every tap\n"
+    "                 and every character typed)\n"
     "  --extra-buttons  also record X1, X2 and the horizontal wheel\n"
     "  --help         show this help\n"
     "\n"
@@ -267,8 +269,12 @@ int run(int argc, char** argv) {
     CKBManager keys;
     if (options.extraButtons)
         keys.SetExtraButtons(true);
-    if (!options.polled)
+    if (!options.polled) {
+        keys.SetKeyEvents(true);
+        keys.SetStickyKeys(true);
+        keys.SetTextInput(true);
         g_fed = &keys;
+    }
     const HWND window = openWindow(instance);
     ZORRecorder recorder;
     ZORInputDevice input;

@@ -84,10 +84,18 @@ def enumerators(text):
 def test_every_constant_has_the_headers_value(kind, prefix):
     values = enumerators(header("zordll.h"))
     expected = {name[len(prefix):]: value for name, value in values.items()
-                if name.startswith(prefix) and (prefix or name.split("_")[0] in
-                                                ("OK", "MORE", "NONE", "END", "ERROR"))}
+                if name.startswith(prefix) and not name.endswith("_CAPACITY") and
+                (prefix or name.split("_")[0] in ("OK", "MORE", "NONE", "END", "ERROR"))}
     assert expected
     assert {member.name: member.value for member in kind} == expected
+
+
+def test_the_flags_and_bounds_have_the_headers_values():
+    values = enumerators(header("zordll.h"))
+    named = {name: value for name, value in values.items()
+             if name.startswith("INPUT_") or name.endswith("_CAPACITY")}
+    assert len(named) >= 6
+    assert {name: getattr(zordll, name) for name in named} == named
 
 
 def test_the_structures_have_the_headers_sizes():

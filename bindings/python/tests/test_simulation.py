@@ -67,6 +67,28 @@ def test_the_window_procedure_sees_the_messages_and_the_capture(desktop):
         EventCode.XBUTTON1DOWN, EventCode.XBUTTON1UP]
 
 
+def test_a_tap_between_two_polls_gives_its_key_events_its_character_and_a_sticky_read(desktop):
+    window = sim.create_window()
+    with Input(window, sim.instance()) as keys_and_mouse:
+        keys_and_mouse.key_events = keys_and_mouse.sticky_keys = keys_and_mouse.text_input = True
+        sim.forward_messages(keys_and_mouse)
+        keys_and_mouse.read_keyboard()
+        sim.send_message(window, sim.WM_KEYDOWN, ord("A"), sim.key_lparam(0x1E, True), 900, 0, 0)
+        sim.send_message(window, sim.WM_CHAR, ord("a"), sim.key_lparam(0x1E, True), 900, 0, 0)
+        sim.send_message(window, sim.WM_KEYUP, ord("A"), sim.key_lparam(0x1E, False), 940, 0, 0)
+        keys_and_mouse.read_keyboard()
+        tapped = keys_and_mouse.key_down(0x1E)
+        events = [e for e in keys_and_mouse.poll() if e.code != EventCode.MOUSEMOVE]
+        keys_and_mouse.read_keyboard()
+        assert (keys_and_mouse.key_events, keys_and_mouse.sticky_keys,
+                keys_and_mouse.text_input) == (True, True, True)
+        assert tapped and not keys_and_mouse.key_down(0x1E)
+        assert keys_and_mouse.dropped_key_events == 0
+    assert [(e.code, e.value) for e in events] == [(EventCode.KEYDOWN, ord("A") << 8 | 0x1E),
+                                                   (EventCode.CHAR, ord("a")),
+                                                   (EventCode.KEYUP, ord("A") << 8 | 0x1E)]
+
+
 def test_a_reset_waits_for_the_devices(desktop):
     with Input(sim.create_window(), sim.instance()):
         with pytest.raises(ZORDllError) as failure:

@@ -63,6 +63,10 @@ class EventCode(enum.IntEnum):
     XBUTTON2DOWN = 1144
     XBUTTON2UP = 1145
     HWHEEL = 1146
+    KEYDOWN = 1147
+    KEYUP = 1148
+    KEYREPEAT = 1149
+    CHAR = 1150
 
 
 class Modifier(enum.IntFlag):
@@ -97,7 +101,14 @@ class Device(enum.IntFlag):
     MOUSE = 0x02
 
 
-INPUT_EXTRA_BUTTONS = 0x01  # ZORDllInputFlag
+# ZORDllInputFlag
+INPUT_EXTRA_BUTTONS = 0x01
+INPUT_KEY_EVENTS = 0x02
+INPUT_STICKY_KEYS = 0x04
+INPUT_TEXT_INPUT = 0x08
+
+TRANSITION_CAPACITY = 2048  # transitions kept between two polls
+KEY_EVENT_CAPACITY = 2048  # key events and characters kept between two polls
 
 
 class ZORDllError(Exception):
@@ -382,6 +393,34 @@ class Input:
     @extra_buttons.setter
     def extra_buttons(self, report):
         self._call("zordll_input_set_extra_buttons", int(report))
+
+    @property
+    def key_events(self):
+        return bool(self._out(c_int32, "zordll_input_key_events"))
+
+    @key_events.setter
+    def key_events(self, report):
+        self._call("zordll_input_set_key_events", int(report))
+
+    @property
+    def sticky_keys(self):
+        return bool(self._out(c_int32, "zordll_input_sticky_keys"))
+
+    @sticky_keys.setter
+    def sticky_keys(self, sticky):
+        self._call("zordll_input_set_sticky_keys", int(sticky))
+
+    @property
+    def text_input(self):
+        return bool(self._out(c_int32, "zordll_input_text_input"))
+
+    @text_input.setter
+    def text_input(self, text):
+        self._call("zordll_input_set_text_input", int(text))
+
+    @property
+    def dropped_key_events(self):
+        return self._out(c_uint64, "zordll_input_dropped_key_events")
 
     @property
     def waiting_transitions(self):

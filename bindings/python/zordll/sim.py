@@ -29,6 +29,14 @@ VK_SHIFT, VK_CONTROL, VK_MENU = 0x10, 0x11, 0x12
 WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP = 0x0201, 0x0202, 0x0204, 0x0205
 WM_MBUTTONDOWN, WM_MBUTTONUP, WM_XBUTTONDOWN, WM_XBUTTONUP = 0x0207, 0x0208, 0x020B, 0x020C
 WM_MOUSEHWHEEL, WM_CAPTURECHANGED = 0x020E, 0x0215
+WM_KEYDOWN, WM_KEYUP, WM_CHAR = 0x0100, 0x0101, 0x0102
+
+
+def key_lparam(scan_code, down, extended=False):
+    """A key message's lParam: one press, the scan code, the extended bit, and for a release
+    the previous-state and transition bits."""
+    value = 1 | (scan_code & 0xFF) << 16 | (1 << 24 if extended else 0)
+    return value if down else value | 0x3 << 30
 
 
 def available():

@@ -28,8 +28,10 @@
 ///         myKeys.OnWindowMessage(w, msg, wp, lp);
 ///     });
 ///
-/// Such a session also says when the recorded manager's extra-buttons setting changed
-/// (extrabuttons lines); give the session the manager (setKeyboardManager) for them.
+/// Such a session also says when the recorded manager's extra-buttons, key-events and text
+/// settings changed (extrabuttons, keyevents and textinput lines), and holds the key events
+/// and characters its polls delivered (keymsg and char lines), which go to the manager as it
+/// kept them: give the session the manager (setKeyboardManager) for them.
 #pragma once
 
 #include <ZORDll/ZORInput.h>
@@ -58,6 +60,9 @@ struct SessionState {
     std::uint32_t tick = 0;             ///< GetTickCount, wrapping past 2^32.
     std::uint64_t elapsed = 0;          ///< Milliseconds since the start, across wraps.
     std::uint64_t polls = 0;            ///< Polls made, the current one included.
+    /// The keymsg and char lines read so far: key events and characters a recorded keyboard
+    /// manager kept. \since 1.3
+    std::uint64_t keyEvents = 0;
 
     /// \brief Applies one parsed line of the session, any command but poll.
     /// \param command the line, as the session's parser read it.
@@ -126,9 +131,11 @@ public:
     /// \return the session's window; null before a successful open.
     HWND window() const { return m_window; }
 
-    /// \brief The keyboard manager the session's extrabuttons lines set
-    /// (CKBManager::SetExtraButtons), at their place among the window's messages; without one
-    /// they change nothing. Kept across open.
+    /// \brief The keyboard manager the session's extrabuttons, keyevents and textinput lines
+    /// set (CKBManager::SetExtraButtons, SetKeyEvents, SetTextInput), at their place among the
+    /// window's messages, and that the keymsg and char lines give their key events and
+    /// characters to (each kept while the setting for it is on, as the recording asks);
+    /// without one they change nothing. Kept across open.
     /// \param keys the host's manager, which the window procedure feeds; null for none.
     /// \since 1.2.1
     void setKeyboardManager(CKBManager* keys) { m_keys = keys; }
@@ -175,6 +182,8 @@ private:
     void addProblem(std::uint64_t line, const std::string& message);
     void setVirtualKeys(const std::array<std::uint8_t, 256>& vk);
     void deliver(const Command& message, const SessionState& state);
+    bool changeSetting(const Command& line);
+    void queueKeyEvent(const Command& line, const SessionState& state);
     void setDesktop();
 
     std::string m_path;

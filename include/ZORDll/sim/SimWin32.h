@@ -170,4 +170,74 @@ ZORSIM_API BOOL ClientToScreen(HWND window, POINT* point);
 // the thread is handling (see zorsim::sendMessage).
 ZORSIM_API LONG GetMessageTime();
 ZORSIM_API DWORD GetMessagePos();
+
+// The keyboard's messages and keys, and the services the keyboard manager reads them with.
+typedef std::uint16_t WCHAR;
+#define WM_KEYDOWN 0x0100
+#define WM_KEYUP 0x0101
+#define WM_CHAR 0x0102
+#define WM_DEADCHAR 0x0103
+#define WM_SYSKEYDOWN 0x0104
+#define WM_SYSKEYUP 0x0105
+#define WM_SYSCHAR 0x0106
+#define WM_SYSDEADCHAR 0x0107
+#define WM_UNICHAR 0x0109
+#define UNICODE_NOCHAR 0xFFFF
+#define VK_BACK 0x08
+#define VK_TAB 0x09
+#define VK_RETURN 0x0D
+#define VK_PAUSE 0x13
+#define VK_ESCAPE 0x1B
+#define VK_SPACE 0x20
+#define VK_PRIOR 0x21
+#define VK_NEXT 0x22
+#define VK_END 0x23
+#define VK_HOME 0x24
+#define VK_LEFT 0x25
+#define VK_UP 0x26
+#define VK_RIGHT 0x27
+#define VK_DOWN 0x28
+#define VK_SNAPSHOT 0x2C
+#define VK_INSERT 0x2D
+#define VK_DELETE 0x2E
+#define VK_LWIN 0x5B
+#define VK_RWIN 0x5C
+#define VK_APPS 0x5D
+#define VK_NUMPAD0 0x60
+#define VK_DIVIDE 0x6F
+#define VK_F1 0x70
+#define VK_NUMLOCK 0x90
+#define VK_LSHIFT 0xA0
+#define VK_RSHIFT 0xA1
+#define VK_LCONTROL 0xA2
+#define VK_RCONTROL 0xA3
+#define VK_LMENU 0xA4
+#define VK_RMENU 0xA5
+#define VK_PACKET 0xE7
+#define WM_KEYFIRST 0x0100
+#define WM_KEYLAST 0x0109
+#define PM_NOREMOVE 0x0000
+#define PM_REMOVE 0x0001
+#define MAPVK_VK_TO_VSC 0
+#define CP_ACP 0
+// A message of the thread's queue (see zorsim::postMessage).
+struct MSG {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD time;
+    POINT pt;
+};
+// The first message posted to the thread's queue for the window (any, when null) whose number
+// lies from `first` to `last` (any, when both are 0); PM_REMOVE takes it from the queue.
+ZORSIM_API BOOL PeekMessageA(MSG* message, HWND window, UINT first, UINT last, UINT remove);
+// The scan code of a virtual key on a US keyboard (MAPVK_VK_TO_VSC), 0 for one it has none of.
+ZORSIM_API UINT MapVirtualKeyA(UINT code, UINT mapType);
+// Whether the window's procedure takes Unicode characters (see zorsim::setWindowUnicode).
+ZORSIM_API BOOL IsWindowUnicode(HWND window);
+// The ANSI code page's characters (Windows-1252) into UTF-16; it has no lead bytes.
+ZORSIM_API int MultiByteToWideChar(UINT codePage, DWORD flags, const char* bytes, int count,
+                                   WCHAR* wide, int wideCount);
+ZORSIM_API BOOL IsDBCSLeadByte(BYTE byte);
 /// \endcond

@@ -64,6 +64,11 @@ enum class Op {
     ClientToScreen,      ///< The Win32 ClientToScreen.
     GetMessageTime,      ///< The Win32 GetMessageTime.
     GetMessagePos,       ///< The Win32 GetMessagePos.
+    MapVirtualKey,       ///< The Win32 MapVirtualKeyA.
+    IsWindowUnicode,     ///< The Win32 IsWindowUnicode.
+    MultiByteToWideChar, ///< The Win32 MultiByteToWideChar.
+    IsDBCSLeadByte,      ///< The Win32 IsDBCSLeadByte.
+    PeekMessage,         ///< The Win32 PeekMessageA.
 };
 
 /// \brief What an operation was called on.
@@ -99,6 +104,11 @@ ZORSIM_API const char* toString(Target target);
 /// | GetKeyState | arg1 = the virtual-key code |
 /// | SetCapture | arg1 = the window as an integer |
 /// | ClientToScreen | arg1 = the window as an integer |
+/// | MapVirtualKey | arg1 = the code, arg2 = the map type |
+/// | IsWindowUnicode | arg1 = the window as an integer |
+/// | MultiByteToWideChar | arg1 = the code page, arg2 = the first byte |
+/// | IsDBCSLeadByte | arg1 = the byte |
+/// | PeekMessage | arg1 = the window as an integer, arg2 = the flags |
 ///
 /// and 0 for everything not listed.
 struct Call {
@@ -204,12 +214,46 @@ ZORSIM_API void setWindowProcedure(WindowProcedure procedure);
 /// \param pos where the cursor was when the message was posted, in screen coordinates.
 ZORSIM_API void sendMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, DWORD time,
                             POINT pos);
+/// \brief Posts a message to the thread's queue, as the system posts input: PeekMessageA sees
+/// it, and dispatchPosted delivers it.
+/// \param window the window.
+/// \param msg the message.
+/// \param wParam its wParam.
+/// \param lParam its lParam.
+/// \param time the message's time.
+/// \param pos where the cursor was when it was posted, in screen coordinates.
+ZORSIM_API void postMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, DWORD time,
+                            POINT pos);
+/// \brief The lParam of a key message (WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP) as
+/// Windows makes it: a repeat count of 1, the scan code and the extended bit, the
+/// previous-state bit of an auto-repeat and of every release, the transition bit of a release.
+/// \param scan the scan code, with 0x100 for an extended key (0x148: the up arrow).
+/// \param down whether the message is a press (or an auto-repeat).
+/// \param repeat whether a press is an auto-repeat.
+/// \return the lParam.
+inline LPARAM keyParam(unsigned scan, bool down, bool repeat = false) {
+    std::uint32_t bits = 1u | (scan & 0x1FFu) << 16;
+    if (repeat || !down)
+        bits |= 1u << 30;
+    if (!down)
+        bits |= 1u << 31;
+    return static_cast<LPARAM>(bits);
+}
+/// \brief Delivers every posted message, oldest first, as sendMessage does, each taken from
+/// the queue before it is delivered.
+ZORSIM_API void dispatchPosted();
 /// \brief Places a window's client area: what ClientToScreen adds to client coordinates.
 /// Windows start with their client area at the screen's origin.
 /// \param window a window made by createWindow.
 /// \param x the screen x of the client area's left edge.
 /// \param y the screen y of its top edge.
 ZORSIM_API void setClientOrigin(HWND window, LONG x, LONG y);
+/// \brief Sets whether a window's procedure takes Unicode characters, as IsWindowUnicode
+/// answers: a window registered with RegisterClassW does, one of RegisterClassA does not, and
+/// its WM_CHAR messages carry the ANSI code page's bytes. Windows start as Unicode windows.
+/// \param window a window made by createWindow.
+/// \param unicode whether it takes Unicode characters.
+ZORSIM_API void setWindowUnicode(HWND window, bool unicode);
 /// \brief Sets the keyboard device's state of one key.
 /// \param code the DirectInput scan code.
 /// \param down whether the key is down.
@@ -230,13 +274,12 @@ ZORSIM_API void setMouseButton(int button, bool down);
 ///
 /// Rules are used up in the order they were given. AddRef, Release, GetTickCount,
 /// GetDoubleClickTime, GetMessageTime and GetMessagePos return counts, times and positions,
-/// and GetKeyState, SetCapture, ReleaseCapture and GetCapture states: they are never
-/// faulted. GetCursorPos, GetKeyboardState and ClientToScreen return a BOOL, so 0 makes them
-/// fail.
-/// \param op the operation to fault.
-/// \param result what it returns instead.
-/// \param count how many calls are faulted.
-/// \param target what the calls must be made on; Target::Any matches every target.
+/// and GetKeyState, SetCapture, ReleaseCapture, GetCapture, MapVirtualKey, IsWindowUnicode,
+/// IsDBCSLeadByte and PeekMessage states: they are never faulted. GetCursorPos, GetKeyboardState
+/// and ClientToScreen return a BOOL, so 0 makes them fail; MultiByteToWideChar returns the units it
+/// wrote, so 0 makes it fail. \param op the operation to fault. \param result what it returns
+/// instead. \param count how many calls are faulted. \param target what the calls must be made on;
+/// Target::Any matches every target.
 ZORSIM_API void failNext(Op op, HRESULT result, int count = 1, Target target = Target::Any);
 
 /// \brief The logged calls, oldest first. The log keeps the most recent 4096.

@@ -137,3 +137,101 @@ DWORD GetMessagePos() {
     log(Op::GetMessagePos, Target::System, 0, 0, ZorHResult(packed));
     return packed;
 }
+
+namespace {
+
+struct VirtualScan {
+    BYTE vk, scan;
+};
+
+// A US keyboard's scan codes, as MapVirtualKeyA's MAPVK_VK_TO_VSC gives them: without the
+// prefix of the extended keys, so the arrows have the numeric keypad's codes.
+constexpr VirtualScan kUsScanCodes[] = {
+    {VK_BACK, 0x0E},     {VK_TAB, 0x0F},    {VK_RETURN, 0x1C},   {VK_SHIFT, 0x2A},
+    {VK_CONTROL, 0x1D},  {VK_MENU, 0x38},   {VK_PAUSE, 0x45},    {0x14, 0x3A},
+    {VK_ESCAPE, 0x01},   {VK_SPACE, 0x39},  {VK_PRIOR, 0x49},    {VK_NEXT, 0x51},
+    {VK_END, 0x4F},      {VK_HOME, 0x47},   {VK_LEFT, 0x4B},     {VK_UP, 0x48},
+    {VK_RIGHT, 0x4D},    {VK_DOWN, 0x50},   {VK_SNAPSHOT, 0x54}, {VK_INSERT, 0x52},
+    {VK_DELETE, 0x53},   {'0', 0x0B},       {'1', 0x02},         {'2', 0x03},
+    {'3', 0x04},         {'4', 0x05},       {'5', 0x06},         {'6', 0x07},
+    {'7', 0x08},         {'8', 0x09},       {'9', 0x0A},         {'A', 0x1E},
+    {'B', 0x30},         {'C', 0x2E},       {'D', 0x20},         {'E', 0x12},
+    {'F', 0x21},         {'G', 0x22},       {'H', 0x23},         {'I', 0x17},
+    {'J', 0x24},         {'K', 0x25},       {'L', 0x26},         {'M', 0x32},
+    {'N', 0x31},         {'O', 0x18},       {'P', 0x19},         {'Q', 0x10},
+    {'R', 0x13},         {'S', 0x1F},       {'T', 0x14},         {'U', 0x16},
+    {'V', 0x2F},         {'W', 0x11},       {'X', 0x2D},         {'Y', 0x15},
+    {'Z', 0x2C},         {VK_LWIN, 0x5B},   {VK_RWIN, 0x5C},     {VK_APPS, 0x5D},
+    {0x60, 0x52},        {0x61, 0x4F},      {0x62, 0x50},        {0x63, 0x51},
+    {0x64, 0x4B},        {0x65, 0x4C},      {0x66, 0x4D},        {0x67, 0x47},
+    {0x68, 0x48},        {0x69, 0x49},      {0x6A, 0x37},        {0x6B, 0x4E},
+    {0x6D, 0x4A},        {0x6E, 0x53},      {VK_DIVIDE, 0x35},   {0x70, 0x3B},
+    {0x71, 0x3C},        {0x72, 0x3D},      {0x73, 0x3E},        {0x74, 0x3F},
+    {0x75, 0x40},        {0x76, 0x41},      {0x77, 0x42},        {0x78, 0x43},
+    {0x79, 0x44},        {0x7A, 0x57},      {0x7B, 0x58},        {VK_NUMLOCK, 0x45},
+    {0x91, 0x46},        {VK_LSHIFT, 0x2A}, {VK_RSHIFT, 0x36},   {VK_LCONTROL, 0x1D},
+    {VK_RCONTROL, 0x1D}, {VK_LMENU, 0x38},  {VK_RMENU, 0x38},    {0xBA, 0x27},
+    {0xBB, 0x0D},        {0xBC, 0x33},      {0xBD, 0x0C},        {0xBE, 0x34},
+    {0xBF, 0x35},        {0xC0, 0x29},      {0xDB, 0x1A},        {0xDC, 0x2B},
+    {0xDD, 0x1B},        {0xDE, 0x28},
+};
+
+// Windows-1252's characters at 0x80 to 0x9F (its five unassigned bytes stand for themselves,
+// as Windows maps them); the others are Unicode's first 256.
+constexpr WCHAR kWindows1252[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+} // namespace
+
+UINT MapVirtualKeyA(UINT code, UINT mapType) {
+    UINT scan = 0;
+    if (mapType == MAPVK_VK_TO_VSC)
+        for (const VirtualScan& entry : kUsScanCodes)
+            if (entry.vk == code)
+                scan = entry.scan;
+    log(Op::MapVirtualKey, Target::System, code, mapType, ZorHResult(scan));
+    return scan;
+}
+
+BOOL IsWindowUnicode(HWND window) {
+    const BOOL unicode = state().desktop.isWindow(window) && window->unicode;
+    log(Op::IsWindowUnicode, Target::System, reinterpret_cast<std::uintptr_t>(window), 0, unicode);
+    return unicode;
+}
+
+int MultiByteToWideChar(UINT codePage, DWORD, const char* bytes, int count, WCHAR* wide,
+                        int wideCount) {
+    const auto first = static_cast<std::uintptr_t>(count > 0 && bytes ? BYTE(bytes[0]) : 0);
+    return perform(Op::MultiByteToWideChar, Target::System, codePage, first, [&]() -> HRESULT {
+        if (codePage != CP_ACP || !bytes || count <= 0 || !wide || wideCount < count)
+            return 0;
+        for (int i = 0; i < count; ++i) {
+            const BYTE byte = static_cast<BYTE>(bytes[i]);
+            wide[i] = byte >= 0x80 && byte < 0xA0 ? kWindows1252[byte - 0x80] : byte;
+        }
+        return count;
+    });
+}
+
+BOOL IsDBCSLeadByte(BYTE byte) {
+    log(Op::IsDBCSLeadByte, Target::System, byte, 0, FALSE);
+    return FALSE;
+}
+
+BOOL PeekMessageA(MSG* message, HWND window, UINT first, UINT last, UINT remove) {
+    auto& posted = state().desktop.posted;
+    const auto match = std::find_if(posted.begin(), posted.end(), [&](const MSG& m) {
+        return (!window || m.hwnd == window) &&
+               ((first == 0 && last == 0) || (m.message >= first && m.message <= last));
+    });
+    const BOOL found = match != posted.end() && message;
+    if (found) {
+        *message = *match;
+        if (remove & PM_REMOVE)
+            posted.erase(match);
+    }
+    log(Op::PeekMessage, Target::System, reinterpret_cast<std::uintptr_t>(window), remove, found);
+    return found;
+}

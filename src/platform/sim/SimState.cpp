@@ -127,8 +127,8 @@ HINSTANCE instance() {
 
 HWND createWindow() {
     detail::Desktop& d = state().desktop;
-    d.windows.push_back(
-        std::make_unique<HWND__>(HWND__{static_cast<int>(d.windows.size()) + 1, POINT{0, 0}}));
+    d.windows.push_back(std::make_unique<HWND__>(
+        HWND__{static_cast<int>(d.windows.size()) + 1, POINT{0, 0}, true}));
     HWND window = d.windows.back().get();
     setForeground(window);
     return window;
@@ -199,9 +199,26 @@ void sendMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, DWORD time
     after.messagePos = outerPos;
 }
 
+void postMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, DWORD time, POINT pos) {
+    state().desktop.posted.push_back(MSG{window, msg, wParam, lParam, time, pos});
+}
+
+void dispatchPosted() {
+    while (!state().desktop.posted.empty()) {
+        const MSG next = state().desktop.posted.front();
+        state().desktop.posted.pop_front();
+        sendMessage(next.hwnd, next.message, next.wParam, next.lParam, next.time, next.pt);
+    }
+}
+
 void setClientOrigin(HWND window, LONG x, LONG y) {
     if (state().desktop.isWindow(window))
         window->clientOrigin = POINT{x, y};
+}
+
+void setWindowUnicode(HWND window, bool unicode) {
+    if (state().desktop.isWindow(window))
+        window->unicode = unicode;
 }
 
 void setScanKey(BYTE code, bool down) {
@@ -291,6 +308,11 @@ const char* toString(Op op) {
         "ClientToScreen",
         "GetMessageTime",
         "GetMessagePos",
+        "MapVirtualKey",
+        "IsWindowUnicode",
+        "MultiByteToWideChar",
+        "IsDBCSLeadByte",
+        "PeekMessage",
     };
     const auto index = static_cast<std::size_t>(op);
     return index < sizeof names / sizeof *names ? names[index] : "?";

@@ -6,12 +6,14 @@
 
 #include <array>
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <vector>
 
 struct HWND__ {
     int id;
     POINT clientOrigin;
+    bool unicode;
 };
 struct HINSTANCE__ {
     int id;
@@ -33,6 +35,7 @@ struct Desktop {
     std::array<BYTE, 256> scanKeys{};
     std::array<LONG, 3> motion{}; // accumulated mouse X, Y and wheel
     std::array<BYTE, 8> buttons{};
+    std::deque<MSG> posted; // the thread's queue (postMessage)
     // The message sendMessage is delivering: its time and position.
     bool inMessage = false;
     DWORD messageTime = 0;

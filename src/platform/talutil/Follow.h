@@ -6,6 +6,8 @@
 // context) or a manager constructed at the same address.
 #pragma once
 
+#include "KeyEvents.h"
+
 #include <TalUtil/KBManager.h>
 
 /// What the follower is told.
@@ -22,9 +24,17 @@ enum CKBFollowedStep {
 
 typedef void(TALUTIL_CALL* CKBFollower)(void* context, int step, const CKBTransition* transition);
 
+/// Told each key event or character as DealMouse takes it for delivery, before its event.
+typedef void(TALUTIL_CALL* CKBKeyFollower)(void* context, const CKBKeyEvent* event);
+
 extern "C" {
 /// Registers the one follower of a manager, or, with a null follower, ends the registration
 /// made with the same context. Returns 0 when the eight registrations are all taken.
 TALUTIL_API int TALUTIL_CALL CKBFollowManager(const CKBManager* manager, CKBFollower follower,
                                               void* context);
+/// Adds the key follower to the registration CKBFollowManager made with the same context (a
+/// recorder of 1.2.1 makes none, and is told no key event); a null one takes it away. Returns
+/// 0 when the manager has no such registration.
+TALUTIL_API int TALUTIL_CALL CKBFollowKeyEvents(const CKBManager* manager, CKBKeyFollower follower,
+                                                void* context);
 }

@@ -7,6 +7,7 @@ namespace {
 struct Registration {
     std::atomic<const void*> manager; // null while the entry is free
     CKBFollower follower;
+    CKBKeyFollower keyFollower;
     void* context;
 };
 
@@ -35,6 +36,7 @@ Registration* claimRegistration(const void* manager) {
 
 void release(Registration& entry) {
     entry.follower = nullptr;
+    entry.keyFollower = nullptr;
     entry.context = nullptr;
     entry.manager.store(nullptr, std::memory_order_release);
     g_followed.fetch_sub(1, std::memory_order_relaxed);
@@ -48,6 +50,12 @@ void tellFollowerNow(const void* manager, int step, const CKBTransition* transit
     const Registration* entry = registrationOf(manager);
     if (entry && entry->follower)
         entry->follower(entry->context, step, transition);
+}
+
+void tellKeyFollowerNow(const void* manager, const CKBKeyEvent& event) {
+    const Registration* entry = registrationOf(manager);
+    if (entry && entry->keyFollower)
+        entry->keyFollower(entry->context, &event);
 }
 
 void dropFollower(const void* manager) {
@@ -69,10 +77,21 @@ extern "C" int TALUTIL_CALL CKBFollowManager(const CKBManager* manager, CKBFollo
             talutil::release(*entry);
         return 1;
     }
+    if (entry && entry->context != context)
+        entry->keyFollower = nullptr;
     entry = entry ? entry : talutil::claimRegistration(manager);
     if (!entry)
         return 0;
     entry->follower = follower;
     entry->context = context;
+    return 1;
+}
+
+extern "C" int TALUTIL_CALL CKBFollowKeyEvents(const CKBManager* manager, CKBKeyFollower follower,
+                                               void* context) {
+    talutil::Registration* entry = manager ? talutil::registrationOf(manager) : nullptr;
+    if (!entry || entry->context != context)
+        return 0;
+    entry->keyFollower = follower;
     return 1;
 }

@@ -19,6 +19,14 @@ inline void tellFollower(const void* manager, int step, const CKBTransition* tra
         tellFollowerNow(manager, step, transition);
 }
 
+void tellKeyFollowerNow(const void* manager, const CKBKeyEvent& event);
+
+// Tells the manager's key follower, if it has one.
+inline void tellKeyFollower(const void* manager, const CKBKeyEvent& event) {
+    if (g_followed.load(std::memory_order_relaxed))
+        tellKeyFollowerNow(manager, event);
+}
+
 // Ends the manager's registration without a word to its follower, which may be gone.
 void dropFollower(const void* manager);
 

@@ -80,8 +80,19 @@ talutil::Feed* ownFeed(const void* manager) {
 
 // A place taken before the mode started, for settings that are now all off, is given back.
 void freeIfUnused(talutil::Feed& feed) {
-    if (!feed.window && !feed.extraButtons && !feed.observer)
+    if (!feed.window && !feed.extraButtons && !feed.observer && !talutil::asksForKeys(feed.keys))
         talutil::endFeed(feed, false);
+}
+
+// A setting of the manager's place: taken when it is switched on, and given back when it was
+// taken only for settings that are now all off.
+template <class Set> bool changeSetting(const void* manager, bool on, Set set) {
+    talutil::Feed* feed = on ? ownFeed(manager) : talutil::findFeed(manager);
+    if (!feed)
+        return !on;
+    set(*feed);
+    freeIfUnused(*feed);
+    return true;
 }
 
 } // namespace
@@ -159,12 +170,8 @@ unsigned long CKBManager::DroppedTransitions() const {
 }
 
 bool CKBManager::SetExtraButtons(bool report) {
-    talutil::Feed* feed = report ? ownFeed(this) : talutil::findFeed(this);
-    if (!feed)
-        return !report;
-    feed->extraButtons = report;
-    freeIfUnused(*feed);
-    return true;
+    return changeSetting(this, report,
+                         [report](talutil::Feed& feed) { feed.extraButtons = report; });
 }
 
 bool CKBManager::ExtraButtons() const {
@@ -180,4 +187,39 @@ bool CKBManager::ObserveTransitions(CKBTransitionObserver observer, void* contex
     feed->observerContext = observer ? context : nullptr;
     freeIfUnused(*feed);
     return true;
+}
+
+bool CKBManager::SetKeyEvents(bool report) {
+    return changeSetting(
+        this, report, [report](talutil::Feed& feed) { talutil::setKeyEvents(feed.keys, report); });
+}
+
+bool CKBManager::KeyEvents() const {
+    const talutil::Feed* feed = talutil::findFeed(this);
+    return feed && feed->keys.events;
+}
+
+bool CKBManager::SetStickyKeys(bool sticky) {
+    return changeSetting(
+        this, sticky, [sticky](talutil::Feed& feed) { talutil::setStickyKeys(feed.keys, sticky); });
+}
+
+bool CKBManager::StickyKeys() const {
+    const talutil::Feed* feed = talutil::findFeed(this);
+    return feed && feed->keys.sticky;
+}
+
+bool CKBManager::SetTextInput(bool text) {
+    return changeSetting(this, text,
+                         [text](talutil::Feed& feed) { talutil::setTextInput(feed.keys, text); });
+}
+
+bool CKBManager::TextInput() const {
+    const talutil::Feed* feed = talutil::findFeed(this);
+    return feed && feed->keys.text;
+}
+
+unsigned long CKBManager::DroppedKeyEvents() const {
+    const talutil::Feed* feed = talutil::findFeed(this);
+    return feed ? feed->keys.dropped : 0;
 }

@@ -58,12 +58,6 @@ const ButtonMessage* buttonMessage(UINT msg) {
     return nullptr;
 }
 
-unsigned char modifiersNow() {
-    return static_cast<unsigned char>((::GetKeyState(VK_SHIFT) < 0 ? CKB_SHIFT : 0) |
-                                      (::GetKeyState(VK_CONTROL) < 0 ? CKB_CONTROL : 0) |
-                                      (::GetKeyState(VK_MENU) < 0 ? CKB_ALT : 0));
-}
-
 // A button message's own position: its lParam, in the window's client coordinates.
 POINT screenPoint(HWND window, LPARAM lParam) {
     POINT at = pointOf(static_cast<std::uintptr_t>(lParam));
@@ -95,7 +89,10 @@ void pushTransition(Feed& feed, unsigned char buttons, POINT at, int hwheel) {
     feed.buttons = buttons;
     if (feed.observer)
         feed.observer(feed.observerContext, &transition);
-    feed.dropped += feed.transitions.push(transition);
+    const unsigned lost = feed.transitions.push(transition);
+    feed.dropped += lost;
+    if (lost)
+        keysAfterMerge(feed, lost == 2);
 }
 
 // Takes the capture on the first press, unless a window of the thread has it already. A
@@ -164,16 +161,27 @@ void turnHorizontally(Feed& feed, WPARAM wParam) {
         pushTransition(feed, feed.buttons, messagePos(), turn);
 }
 
+// Focus or activation gone: the window may not see the keys' releases any more.
+bool losesFocus(UINT msg, WPARAM wParam) {
+    return msg == WM_KILLFOCUS || (msg == WM_ACTIVATEAPP && !wParam);
+}
+
 // Focus, activation or the capture gone: the window may not see the releases any more, so
 // every button held is released now.
 bool losesInput(const Feed& feed, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return msg == WM_KILLFOCUS || (msg == WM_ACTIVATEAPP && !wParam) ||
+    return losesFocus(msg, wParam) ||
            (msg == WM_CAPTURECHANGED && reinterpret_cast<HWND>(lParam) != feed.window);
 }
 
 } // namespace
 
 std::atomic<int> g_claimed{0};
+
+unsigned char modifiersNow() {
+    return static_cast<unsigned char>((::GetKeyState(VK_SHIFT) < 0 ? CKB_SHIFT : 0) |
+                                      (::GetKeyState(VK_CONTROL) < 0 ? CKB_CONTROL : 0) |
+                                      (::GetKeyState(VK_MENU) < 0 ? CKB_ALT : 0));
+}
 
 // The capture is given back at the first Refresh after every button is up, not at the
 // release's own message: the window procedure handles that message after the manager, and a
@@ -215,6 +223,7 @@ bool TransitionQueue::pop(CKBTransition& transition) {
     transition = m_items[m_head];
     m_head = (m_head + 1) % kCapacity;
     --m_count;
+    ++m_taken;
     return true;
 }
 
@@ -249,6 +258,7 @@ void clearFeed(Feed& feed) {
     feed.dropped = 0;
     feed.observer = nullptr;
     feed.observerContext = nullptr;
+    clearKeys(feed.keys);
 }
 
 } // namespace
@@ -282,6 +292,10 @@ void feedMessage(Feed& feed, UINT msg, WPARAM wParam, LPARAM lParam) {
         const POINT at = screenPoint(feed.window, lParam);
         return entry->down ? press(feed, buttons, at) : release(feed, buttons, at);
     }
+    if (feedKeyboardMessage(feed, msg, wParam, lParam))
+        return;
+    if (losesFocus(msg, wParam))
+        releaseHeldKeys(feed);
     if (msg == WM_MOUSEHWHEEL)
         turnHorizontally(feed, wParam);
     else if (losesInput(feed, msg, wParam, lParam))

@@ -4,6 +4,8 @@
 // yet, each with its message's position and time. Nothing is allocated.
 #pragma once
 
+#include "KeyFeed.h"
+
 #include <TalUtil/KBManager.h>
 
 #include <atomic>
@@ -19,8 +21,12 @@ class TransitionQueue {
 public:
     static constexpr unsigned kCapacity = CKB_TRANSITION_CAPACITY;
 
-    void clear() { m_head = m_count = 0; }
+    void clear() { m_head = m_count = m_taken = 0; }
     unsigned size() const { return m_count; }
+    // How many were taken since the mode started, wrapping: with size(), the number the next
+    // transition will have, by which the key events are placed among them.
+    unsigned taken() const { return m_taken; }
+    unsigned next() const { return m_taken + m_count; }
     // The oldest transition; only while one is waiting.
     const CKBTransition& oldest() const { return m_items[m_head]; }
     // Adds a transition; how many transitions lost their own step to make room (0 to 2).
@@ -35,6 +41,7 @@ private:
     CKBTransition m_items[kCapacity];
     unsigned m_head;
     unsigned m_count;
+    unsigned m_taken;
 };
 
 // One manager's place in the table.
@@ -48,6 +55,7 @@ struct Feed {
     CKBTransitionObserver observer;
     void* observerContext;
     TransitionQueue transitions;
+    Keys keys; // the keyboard's messages and characters (KeyFeed.h)
 };
 
 constexpr int kFeeds = 8;
@@ -73,6 +81,9 @@ void forgetFeeds();
 
 // Gives back the capture the feed took, once every button it holds the capture for is up.
 void settleCapture(Feed& feed);
+
+// The Shift, Ctrl and Alt bits (CKBModifierKey) of the thread's state now (GetKeyState).
+unsigned char modifiersNow();
 
 // Takes one message of the feed's window.
 void feedMessage(Feed& feed, UINT msg, WPARAM wParam, LPARAM lParam);

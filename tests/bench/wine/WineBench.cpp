@@ -2,7 +2,7 @@
 // Wine (or on Windows). Written with the Win32 API and the C library only.
 //
 //   zordll_wine_bench --record SESSION [--iterations N] [--warmup N] [--label TEXT] [--calls]
-//   zordll_wine_bench --record SESSION --only module|recorded|raw|fed4|none N
+//   zordll_wine_bench --record SESSION --only module|recorded|raw|fed4|keys4|none N
 //
 // Each iteration times four frames with the processor's time stamp counter, in an order that
 // goes through all 24 orders: a module frame (GainKeyBoardState and DealMouse, with a sink
@@ -21,10 +21,13 @@
 // raw frame against module frames whose managers have 0, 1 and 4 transitions waiting, which
 // the benchmark feeds them as window messages before the frames, the same way, and the
 // messages themselves, timed one at a time on a manager of their own. The default mode is
-// measured first, while no manager is in the message-fed mode.
+// measured first, while no manager is in the message-fed mode. Then the same with managers
+// asked for key events and text, fed key messages (0, 1 and 4 key events waiting at a frame),
+// and their key messages timed: a press, an auto-repeat, a character, WM_MOUSEMOVE and a
+// release.
 //
-// --only runs N frames of one kind untimed (fed4: with its four messages; none: the message
-// pump of the loop alone), for counting the wineserver requests a frame makes.
+// --only runs N frames of one kind untimed (fed4, keys4: with their four messages; none: the
+// message pump of the loop alone), for counting the wineserver requests a frame makes.
 #include "WineBench.h"
 
 #include "BenchFrames.h"
@@ -50,7 +53,7 @@ struct Options {
     const char* label = "";
     const char* recording = nullptr;
     bool calls = false;
-    const char* only = nullptr; // "module", "recorded", "raw", "fed4" or "none"
+    const char* only = nullptr; // "module", "recorded", "raw", "fed4", "keys4" or "none"
     long onlyFrames = 0;
 };
 
@@ -157,12 +160,14 @@ void reportFed(bench::FedBench& f, const Options& o, const long long* ticks,
     double* scratch = newScratch(n);
     if (!scratch)
         return;
-    printf("message-fed mode %s %d-bit, %ld iterations\n", o.label,
-           static_cast<int>(sizeof(void*) * 8), n);
-    bench::reportFrames({bench::kFedFrameNames, kFedPairs, kFedPairCount}, ticks, n, cyclesPerUs,
-                        scratch);
+    printf("%s %s %d-bit, %ld iterations\n", f.keys ? "key events mode" : "message-fed mode",
+           o.label, static_cast<int>(sizeof(void*) * 8), n);
+    // The key events' frames are compared as the clicks' are.
+    bench::reportFrames(
+        {f.keys ? bench::kKeyFrameNames : bench::kFedFrameNames, kFedPairs, kFedPairCount}, ticks,
+        n, cyclesPerUs, scratch);
     bench::reportMessages(f, messageTicks, n, cyclesPerUs, scratch);
-    if (o.calls)
+    if (o.calls && !f.keys)
         reportCalls(
             {"message calls", bench::kMessageCallNames, bench::kMessageCalls, messageCall, &f},
             n / 4, cyclesPerUs, scratch);
@@ -177,7 +182,7 @@ bool parseCount(const char* text, long& value) {
 
 bool isFrameKind(const char* kind) {
     return !strcmp(kind, "module") || !strcmp(kind, "recorded") || !strcmp(kind, "raw") ||
-           !strcmp(kind, "fed4") || !strcmp(kind, "none");
+           !strcmp(kind, "fed4") || !strcmp(kind, "keys4") || !strcmp(kind, "none");
 }
 
 bool parseOptions(int argc, char** argv, Options& o) {
@@ -226,8 +231,10 @@ struct FedDevices {
     bench::FedBench* const fed = new bench::FedBench;
 };
 
-// The message-fed mode's frames, as many as the default mode's, on devices opened for them.
-int measureFed(Bench& b, const Options& o, HINSTANCE instance, HWND window, double cyclesPerUs) {
+// The message-fed mode's frames, as many as the default mode's, on devices opened for them:
+// fed clicks, or with `keys` key messages.
+int measureFed(Bench& b, const Options& o, HINSTANCE instance, HWND window, double cyclesPerUs,
+               bool keys) {
     FedDevices devices;
     bench::FedBench& f = *devices.fed;
     long long* ticks = newTicks(bench::kRows, o.iterations);
@@ -235,7 +242,7 @@ int measureFed(Bench& b, const Options& o, HINSTANCE instance, HWND window, doub
     int status = 1;
     if (!ticks || !messageTicks) {
         fprintf(stderr, "out of memory\n");
-    } else if (!bench::openFed(f, instance, window, b.raw)) {
+    } else if (!bench::openFed(f, instance, window, b.raw, keys)) {
         fprintf(stderr, "the message-fed devices could not be opened\n");
     } else {
         bench::FedFrames warm(f, 0, nullptr);
@@ -270,16 +277,19 @@ int measure(Bench& b, const Options& o, HINSTANCE instance, HWND window) {
     report(b, o, ticks, cyclesPerUs);
     free(ticks);
     fflush(stdout);
-    return measureFed(b, o, instance, window, cyclesPerUs);
+    const int status = measureFed(b, o, instance, window, cyclesPerUs, false);
+    fflush(stdout);
+    return status ? status : measureFed(b, o, instance, window, cyclesPerUs, true);
 }
 
 // The frames of one kind alone, each after the messages, as in the timed loop.
 int runOnly(Bench& b, const Options& o, HINSTANCE instance, HWND window) {
     const bool none = strcmp(o.only, "none") == 0;
-    const bool fed = strcmp(o.only, "fed4") == 0;
+    const bool keys = strcmp(o.only, "keys4") == 0;
+    const bool fed = keys || strcmp(o.only, "fed4") == 0;
     FedDevices devices;
     bench::FedBench& f = *devices.fed;
-    if (fed && !bench::openFed(f, instance, window, b.raw)) {
+    if (fed && !bench::openFed(f, instance, window, b.raw, keys)) {
         fprintf(stderr, "the message-fed devices could not be opened\n");
         bench::closeFed(f);
         return 1;
@@ -309,12 +319,12 @@ int runOnly(Bench& b, const Options& o, HINSTANCE instance, HWND window) {
 int bench::runBench(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) {
-        fprintf(
-            stderr,
-            "usage: zordll_wine_bench --record SESSION [--iterations N (at least %ld)] "
-            "[--warmup N] [--label TEXT] [--calls]\n"
-            "       zordll_wine_bench --record SESSION --only module|recorded|raw|fed4|none N\n",
-            kMinIterations);
+        fprintf(stderr,
+                "usage: zordll_wine_bench --record SESSION [--iterations N (at least %ld)] "
+                "[--warmup N] [--label TEXT] [--calls]\n"
+                "       zordll_wine_bench --record SESSION --only "
+                "module|recorded|raw|fed4|keys4|none N\n",
+                kMinIterations);
         return 2;
     }
     HINSTANCE instance = GetModuleHandleA(nullptr);

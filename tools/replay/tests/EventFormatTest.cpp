@@ -30,6 +30,14 @@ TEST(EventFormatTest, EventLines) {
           IMF_SHIFT | IMF_CONTROL | IMF_ALT | IMF_LBUTTON | IMF_RBUTTON | IMF_MBUTTON},
          "        50  IM_WHEEL          -240              shift ctrl alt lbutton rbutton mbutton"},
         {{9999, 7, 0}, "        50  code 9999         (7, 0)"},
+        {{IM_KEYDOWN, 0x411E, IMF_SHIFT},
+         "        50  IM_KEYDOWN        0x1E a (vk 0x41 a)  shift"},
+        {{IM_KEYREPEAT, 0x26C8, 0}, "        50  IM_KEYREPEAT      0xC8 up (vk 0x26 up)"},
+        {{IM_KEYUP, 0xFF54, 0}, "        50  IM_KEYUP          0x54 (vk 0xFF)"},
+        {{IM_CHAR, 0xE9, 0}, "        50  IM_CHAR           U+00E9 \xC3\xA9"},
+        {{IM_CHAR, 0x1F600, 0}, "        50  IM_CHAR           U+1F600 \xF0\x9F\x98\x80"},
+        {{IM_CHAR, 0x20AC, IMF_CONTROL | IMF_ALT},
+         "        50  IM_CHAR           U+20AC \xE2\x82\xAC        ctrl alt"},
     };
     for (const TextCase& c : cases) {
         std::string out;
@@ -70,6 +78,18 @@ TEST(EventFormatTest, JsonObjects) {
          head + R"("IM_DRAGY","code":1140,"value":-3,"delta":-3,"modifiers":[]})"},
         {{IM_WHEEL, 120, IMF_ALT},
          head + R"("IM_WHEEL","code":1141,"value":120,"wheel":120,"modifiers":["alt"]})"},
+        {{IM_KEYDOWN, 0x1039, IMF_SHIFT},
+         head + R"("IM_KEYDOWN","code":1147,"value":4153,"scan":57,"name":"space","vk":16,)"
+                R"("vkName":"shift","modifiers":["shift"]})"},
+        {{IM_KEYUP, 0xFF54, 0},
+         head + R"("IM_KEYUP","code":1148,"value":65364,"scan":84,"vk":255,"modifiers":[]})"},
+        {{IM_CHAR, 0xE9, 0},
+         head + "\"IM_CHAR\",\"code\":1150,\"value\":233,\"char\":233,\"text\":\"\xC3\xA9\","
+                "\"modifiers\":[]}"},
+        {{IM_CHAR, '"', 0},
+         head + R"("IM_CHAR","code":1150,"value":34,"char":34,"text":"\"","modifiers":[]})"},
+        {{IM_CHAR, 0x85, 0},
+         head + R"("IM_CHAR","code":1150,"value":133,"char":133,"text":"\u0085","modifiers":[]})"},
     };
     for (const JsonCase& c : cases) {
         std::string out;

@@ -44,12 +44,31 @@ Command time(Verb verb, std::uint32_t ms) {
     c.ms = ms;
     return c;
 }
-// A window message's line: its button (press, release), wheel turn (hwheel), place and time.
-Command extraButtons(bool on) {
-    Command c = make(Verb::ExtraButtons);
+// A setting's line: extrabuttons, keyevents or textinput, on or off.
+Command setting(Verb verb, bool on) {
+    Command c = make(verb);
     c.value = on ? 1 : 0;
     return c;
 }
+Command extraButtons(bool on) {
+    return setting(Verb::ExtraButtons, on);
+}
+// A key event's line: its kind, scan code, virtual key and time.
+Command keyMessage(std::uint8_t kind, std::uint8_t scan, std::uint8_t vk, std::uint32_t time) {
+    Command c = make(Verb::KeyMsg);
+    c.keyKind = kind;
+    c.scanCode = scan;
+    c.vk = vk;
+    c.ms = time;
+    return c;
+}
+Command character(std::uint32_t codePoint, std::uint32_t time) {
+    Command c = make(Verb::Char);
+    c.codePoint = codePoint;
+    c.ms = time;
+    return c;
+}
+// A window message's line: its button (press, release), wheel turn (hwheel), place and time.
 Command message(Verb verb, std::uint8_t button, std::int32_t turn, std::int32_t x, std::int32_t y,
                 std::uint32_t time) {
     Command c = make(verb);
@@ -106,6 +125,15 @@ TEST(LineParserTest, ReadsEveryCommand) {
         {"endmode", make(Verb::EndMode)},
         {"extrabuttons on", extraButtons(true)},
         {"extrabuttons  off # the manager forgot them", extraButtons(false)},
+        {"keymsg down 0x1E 0x41 1040", keyMessage(1, 0x1E, 0x41, 1040)},
+        {"keymsg up a a 0", keyMessage(2, 0x1E, 0x41, 0)},
+        {"keymsg repeat lshift shift 4294967295", keyMessage(3, 0x2A, 0x10, UINT32_MAX)},
+        {"keymsg down sysrq 0x2C 5 # Print Screen", keyMessage(1, 0xB7, 0x2C, 5)},
+        {"char 0xE9 1041", character(0xE9, 1041)},
+        {"char 32 0", character(0x20, 0)},
+        {"char 0x10FFFF 7", character(0x10FFFF, 7)},
+        {"keyevents on", setting(Verb::KeyEvents, true)},
+        {"textinput off", setting(Verb::TextInput, false)},
     };
     for (const GoodLine& c : cases) {
         SCOPED_TRACE(c.text);
@@ -139,8 +167,11 @@ const std::string kScan = "expected a scan code (a name such as a or lshift, or 
 const std::string kMs = "expected an integer from 0 to 4294967295 for ";
 const std::string kInteger16 = "an integer from -32768 to 32767";
 const std::string kCommand = "expected a command (cursor, down, up, vk, key, wheel, wait, tick, "
-                             "poll, press, release, hwheel, lose, endmode, extrabuttons)";
+                             "poll, press, release, hwheel, lose, endmode, extrabuttons, keymsg, "
+                             "char, keyevents, textinput)";
 const std::string kButton = "expected a button (lbutton, rbutton, mbutton, xbutton1 or xbutton2)";
+const std::string kCodePoint =
+    "expected a code point of text (0x20 to 0x10FFFF, not 0x7F nor a surrogate) for CODEPOINT";
 
 TEST(LineParserTest, RefusesEachMalformedFormWithItsLine) {
     const BadSession cases[] = {
@@ -194,6 +225,23 @@ TEST(LineParserTest, RefusesEachMalformedFormWithItsLine) {
         {"extrabuttons yes", "1: expected extrabuttons on or extrabuttons off, got 'yes'"},
         {"extrabuttons On", "1: expected extrabuttons on or extrabuttons off, got 'On'"},
         {"extrabuttons on off", "1: expected the end of the line, got 'off'"},
+        {"keymsg", "1: expected keymsg down|up|repeat SCAN VK TIME"},
+        {"keymsg press a a 1", "1: expected keymsg down|up|repeat SCAN VK TIME, got 'press'"},
+        {"keymsg down", "1: expected keymsg down|up|repeat SCAN VK TIME"},
+        {"keymsg down lbutton a 1", "1: " + kScan + ", got 'lbutton'"},
+        {"keymsg down a", "1: expected keymsg down|up|repeat SCAN VK TIME"},
+        {"keymsg up a 0x00 1", "1: " + kVk + ", got '0x00'"},
+        {"keymsg up a a", "1: expected keymsg down|up|repeat SCAN VK TIME"},
+        {"keymsg up a a -1", "1: " + kMs + "TIME, got '-1'"},
+        {"keymsg up a a 1 2", "1: expected the end of the line, got '2'"},
+        {"char", "1: expected char CODEPOINT TIME"},
+        {"char 0x1F 0", "1: " + kCodePoint + ", got '0x1F'"},
+        {"char 0x7F 0", "1: " + kCodePoint + ", got '0x7F'"},
+        {"char 0xD800 0", "1: " + kCodePoint + ", got '0xD800'"},
+        {"char 0x110000 0", "1: " + kCodePoint + ", got '0x110000'"},
+        {"char 0x41", "1: expected char CODEPOINT TIME"},
+        {"keyevents", "1: expected keyevents on or keyevents off"},
+        {"textinput 1", "1: expected textinput on or textinput off, got '1'"},
         {"poll\n" + std::string(kMaxLineLength + 1, ' ') + "\npoll",
          "2: expected a line of at most 4096 characters"},
     };
@@ -222,7 +270,8 @@ TEST(LineParserTest, LongestLineIsAcceptedWithEitherEnding) {
     const std::string kTooLong = "expected a line of at most 4096 characters";
     const std::string kJump =
         "expected a command (cursor, down, up, vk, key, wheel, wait, tick, "
-        "poll, press, release, hwheel, lose, endmode, extrabuttons), got 'jump'";
+        "poll, press, release, hwheel, lose, endmode, extrabuttons, keymsg, char, keyevents, "
+        "textinput), got 'jump'";
     const struct {
         std::string session;
         std::vector<std::string> errors;

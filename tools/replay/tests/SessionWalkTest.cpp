@@ -93,7 +93,7 @@ TEST(SessionWalkTest, EachPollReadsTheStateSoFar) {
          "poll\npoll 1 every 5\nbogus\npoll\n",
          {{1, 1, 0, 0, 0, 0, 0, false, 0, 0, 0}, {2, 2, 0, 0, 0, 0, 0, false, 0, 0, 0}},
          "t:3: expected a command (cursor, down, up, vk, key, wheel, wait, tick, poll, press, "
-         "release, hwheel, lose, endmode, extrabuttons), got "
+         "release, hwheel, lose, endmode, extrabuttons, keymsg, char, keyevents, textinput), got "
          "'bogus'"},
     };
     expectWalks(cases);
