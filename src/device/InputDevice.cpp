@@ -1,5 +1,6 @@
 #include <ZORDll/ZORInput.h>
 
+#include "../core/ModuleState.h"
 #include "Interfaces.h"
 
 #include <cstring>
@@ -7,6 +8,17 @@
 using zordll::addRef;
 using zordll::kDefaultCoopLevel;
 using zordll::releaseInterface;
+
+namespace {
+
+// A device made or gone at an address makes its next frame as a new device does, whatever one
+// that was there before did (see DealMouse).
+void forgetFrames(const ZORInputDevice* device) {
+    if (zordll::wasFramed(device))
+        zordll::setFramed(device, false);
+}
+
+} // namespace
 
 ZORInputDevice::ZORInputDevice()
     : m_hWnd(nullptr), m_hInstance(nullptr), m_pDI(nullptr), m_pKeyboard(nullptr),
@@ -16,10 +28,12 @@ ZORInputDevice::ZORInputDevice()
       m_dwDoubleClickTime(0) {
     sm_pDevice = this;
     m_dwDoubleClickTime = ::GetDoubleClickTime();
+    forgetFrames(this);
 }
 
 ZORInputDevice::ZORInputDevice(const ZORInputDevice& other) : ZORObject(other) {
     CopyFrom(other);
+    forgetFrames(this);
 }
 
 ZORInputDevice& ZORInputDevice::operator=(const ZORInputDevice& other) {
@@ -39,6 +53,7 @@ ZORInputDevice::~ZORInputDevice() {
     ZORInputDevice::Release();
     if (sm_pDevice == this)
         sm_pDevice = nullptr;
+    forgetFrames(this);
 }
 
 // Copies every member and takes this object's own reference on each interface.

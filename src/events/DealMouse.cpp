@@ -1,6 +1,7 @@
 #include <ZORDll/ZORInput.h>
 
 #include "../device/Interfaces.h"
+#include "../platform/talutil/Frame.h"
 #include "MouseEvents.h"
 
 #include <TalUtil/KBManager.h>
@@ -160,15 +161,20 @@ void dealMotion(const Step& step, POINT from, POINT to, int precision) {
 }
 
 // One transition the manager has presented in its array, as a host that polls after every
-// message sees it, the cursor having come from `from` (normally its own place). Such a host's
-// poll at the message that ends a chord sends no click, and its next one, before any later
-// message, the release of the button held before the chord: both are this transition's, so
-// it sends that release last, at its own place and time.
-void dealTransition(const Step& step, const CKBTransition& transition, POINT from, int precision,
-                    bool extraButtons, Machines machines) {
+// message sees it, the cursor having come from `from` (normally its own place), with the turn
+// of the vertical wheel it brings in a frame made from the messages. Such a host's poll at the
+// message that ends a chord sends no click, and its next one, before any later message, the
+// release of the button held before the chord: both are this transition's, so it sends that
+// release last, at its own place and time.
+void dealTransition(const Step& step, const CKBTransition& transition, int turn, POINT from,
+                    int precision, bool extraButtons, Machines machines) {
     const bool moved = movedPast(from, transition.pt, precision);
     const bool chordHeld = machines.chord != 0;
     bool quiet = !sendDrag(step, from, transition.pt);
+    if (rarely(turn != 0)) {
+        quiet = false;
+        step.send(IM_WHEEL, turn);
+    }
     if (extraButtons && transition.hwheel != 0) {
         quiet = false;
         step.send(IM_HWHEEL, transition.hwheel);
@@ -195,14 +201,23 @@ Step stepAt(StepKind kind, ZORInputSink& sink, const BYTE* keys, const CKBTransi
         transition.time};
 }
 
+// Takes the oldest transition waiting, with the turn of the vertical wheel it brings when the
+// call reports those (`turns`).
+bool takeTransition(CKBManager* keys, bool turns, CKBTransition& next, int& turn) {
+    turn = 0;
+    return turns ? CKBTakeTransition(keys, &next, &turn) != 0 : keys->NextTransition(&next);
+}
+
 // Delivers the transitions of a message-fed keyboard manager, oldest first, each after the
 // motion that led to it, and returns where the last one happened: those waiting when the
 // call began, and those a sink's own message pump adds meanwhile, up to twice the bound, so
 // that the call ends. It stops early when a sink's call leaves the device without a sink or
-// with another manager. Out of line: most calls have none.
+// with another manager. With `turns`, a transition also sends the vertical wheel's turn it
+// brings. Out of line: most calls have none.
 [[gnu::noinline]] POINT dealTransitions(ZORInputSink* const& sink, CKBManager* const& manager,
                                         POINT from, const int& precision,
-                                        const DWORD& doubleClickTime, Machines machines) {
+                                        const DWORD& doubleClickTime, Machines machines,
+                                        bool turns) {
     CKBManager* const keys = manager;
     const BYTE* const array = reinterpret_cast<const BYTE*>(keys);
     const bool extraButtons = keys->ExtraButtons();
@@ -215,13 +230,33 @@ Step stepAt(StepKind kind, ZORInputSink& sink, const BYTE* keys, const CKBTransi
                        precision);
             from = next.pt;
         }
-        if (!sink || manager != keys || !keys->NextTransition(&next))
+        int turn;
+        if (!sink || manager != keys || !takeTransition(keys, turns, next, turn))
             break;
         dealTransition(stepAt(StepKind::Transition, *sink, array, next, doubleClickTime), next,
-                       from, precision, extraButtons, machines);
+                       turn, from, precision, extraButtons, machines);
         from = next.pt;
     }
     return from;
+}
+
+// Asks the keyboard manager what the poll takes from its window's messages, and keeps in the
+// module's table whether the device's poll makes its frame from them.
+void askFrame(const ZORInputDevice* device, const CKBManager* manager, bool framed,
+              CKBFrame& frame) {
+    CKBAskFrame(manager, framed ? 1 : 0, &frame);
+    const bool fromMessages = (frame.flags & CKB_FRAME_ON) != 0;
+    if (fromMessages != framed)
+        setFramed(device, fromMessages);
+}
+
+// The cursor of a frame made from the messages: theirs, or GetCursorPos's when they cannot know
+// it.
+void takeFrameCursor(const CKBFrame& frame, POINT& cursor) {
+    if (frame.flags & CKB_FRAME_CURSOR)
+        cursor = frame.cursor;
+    else
+        ::GetCursorPos(&cursor);
 }
 
 } // namespace
@@ -247,15 +282,36 @@ const BYTE* ZORInputDevice::RefreshKeyArray() {
 // modifiers and the button steps) into it: after each platform call the module's code goes
 // on in the same function, instead of in small pieces of several functions, each of which the
 // platform call before it has pushed out of the caches.
+//
+// A keyboard manager asked to make frames from its window's messages
+// (CKBManager::SetFrameFromMessages) is asked first, when the device's previous poll made its
+// frame so (`framed`): the poll then reads no mouse, takes the cursor from the messages when
+// they know it, and sends the vertical wheel's turns the transitions bring instead of
+// DirectInput's. Otherwise the manager is asked after the cursor's read, where a poll of 1.2
+// asked for the transitions waiting; a poll that finds the setting on there still reads the
+// mouse and sends its wheel, and the next one makes its frame from the messages. The poll
+// after one made from the messages sends no DirectInput turn: DirectInput's count then holds
+// those the messages gave.
 [[gnu::flatten]] long ZORInputDevice::DealMouse() {
     if (!m_pSink)
         return 1;
     POINT old = m_ptCursor;
-    ReadMouseForEvents();
-    ::GetCursorPos(&m_ptCursor);
-    if (m_pKBManager && rarely(m_pKBManager->WaitingTransitions() > 0)) {
+    const bool framed = m_pKBManager && rarely(wasFramed(this));
+    CKBFrame frame = {0, 0, {0, 0}};
+    if (framed)
+        askFrame(this, m_pKBManager, true, frame);
+    if (rarely(framed && (frame.flags & CKB_FRAME_ON))) {
+        takeFrameCursor(frame, m_ptCursor);
+    } else {
+        ReadMouseForEvents();
+        ::GetCursorPos(&m_ptCursor);
+    }
+    if (m_pKBManager && !framed)
+        askFrame(this, m_pKBManager, false, frame);
+    if (rarely(frame.waiting > 0)) {
         old = dealTransitions(m_pSink, m_pKBManager, old, m_nMousePrecision, m_dwDoubleClickTime,
-                              {m_bBothButtons, m_bLButtonDown, m_bRButtonDown, m_bMButtonDown});
+                              {m_bBothButtons, m_bLButtonDown, m_bRButtonDown, m_bMButtonDown},
+                              framed);
         if (!m_pSink)
             return 0;
     }
@@ -269,9 +325,10 @@ const BYTE* ZORInputDevice::RefreshKeyArray() {
     const Step step{StepKind::Own,       *m_pSink, keys, packPosition(now), modifiersOf(keys),
                     m_dwDoubleClickTime, 0};
     bool quiet = !sendDrag(step, old, now);
-    if (rarely(m_MouseState.lZ != 0)) {
+    const LONG wheel = framed ? 0 : m_MouseState.lZ;
+    if (rarely(wheel != 0)) {
         quiet = false;
-        step.send(IM_WHEEL, m_MouseState.lZ);
+        step.send(IM_WHEEL, wheel);
     }
     dealChordAndClicks(step, m_bBothButtons, m_bLButtonDown, m_bRButtonDown);
     dealMiddleButton(step, m_bMButtonDown);

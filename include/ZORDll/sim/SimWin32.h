@@ -133,4 +133,37 @@ ZORSIM_API BOOL ClientToScreen(HWND window, POINT* point);
 // the thread is handling (see zorsim::sendMessage).
 ZORSIM_API LONG GetMessageTime();
 ZORSIM_API DWORD GetMessagePos();
+
+// The messages and services of a frame made from the window's messages
+// (CKBManager::SetFrameFromMessages): the cursor's moves and leaving, the vertical wheel, the
+// focus coming, the ranges of the input messages that change the thread's key state, and the
+// end of the modal loops that take them without the window procedure.
+#define WM_SETFOCUS 0x0007
+#define WM_NCMOUSEMOVE 0x00A0
+#define WM_NCXBUTTONDBLCLK 0x00AD
+#define WM_KEYFIRST 0x0100
+#define WM_KEYLAST 0x0109
+#define WM_MOUSEFIRST 0x0200
+#define WM_MOUSEMOVE 0x0200
+#define WM_MOUSEWHEEL 0x020A
+#define WM_MOUSELAST 0x020E
+#define WM_EXITMENULOOP 0x0212
+#define WM_EXITSIZEMOVE 0x0232
+#define WM_MOUSELEAVE 0x02A3
+#define TME_LEAVE 0x00000002
+#define HOVER_DEFAULT 0xFFFFFFFF
+
+struct TRACKMOUSEEVENT {
+    DWORD cbSize;
+    DWORD dwFlags;
+    HWND hwndTrack;
+    DWORD dwHoverTime;
+};
+
+// Has WM_MOUSELEAVE posted to the window once the cursor leaves its client area. The
+// simulation has no window rectangles, so it posts none: its tests deliver the message.
+ZORSIM_API BOOL TrackMouseEvent(TRACKMOUSEEVENT* track);
+// The window with the keyboard focus: the one in the foreground, as simulated windows have no
+// children (null while another application's window is in front).
+ZORSIM_API HWND GetFocus();
 /// \endcond

@@ -64,6 +64,8 @@ enum class Op {
     ClientToScreen,      ///< The Win32 ClientToScreen.
     GetMessageTime,      ///< The Win32 GetMessageTime.
     GetMessagePos,       ///< The Win32 GetMessagePos.
+    TrackMouseEvent,     ///< The Win32 TrackMouseEvent.
+    GetFocus,            ///< The Win32 GetFocus.
 };
 
 /// \brief What an operation was called on.
@@ -99,6 +101,7 @@ ZORSIM_API const char* toString(Target target);
 /// | GetKeyState | arg1 = the virtual-key code |
 /// | SetCapture | arg1 = the window as an integer |
 /// | ClientToScreen | arg1 = the window as an integer |
+/// | TrackMouseEvent | arg1 = the window as an integer, arg2 = the flags |
 ///
 /// and 0 for everything not listed.
 struct Call {
@@ -220,9 +223,9 @@ ZORSIM_API void setMouseButton(int button, bool down);
 ///
 /// Rules are used up in the order they were given. AddRef, Release, GetTickCount,
 /// GetDoubleClickTime, GetMessageTime and GetMessagePos return counts, times and positions,
-/// and GetKeyState, SetCapture, ReleaseCapture and GetCapture states: they are never
-/// faulted. GetCursorPos, GetKeyboardState and ClientToScreen return a BOOL, so 0 makes them
-/// fail.
+/// and GetKeyState, SetCapture, ReleaseCapture, GetCapture and GetFocus states: they are never
+/// faulted. GetCursorPos, GetKeyboardState, ClientToScreen and TrackMouseEvent return a BOOL,
+/// so 0 makes them fail.
 /// \param op the operation to fault.
 /// \param result what it returns instead.
 /// \param count how many calls are faulted.

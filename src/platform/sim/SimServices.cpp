@@ -137,3 +137,20 @@ DWORD GetMessagePos() {
     log(Op::GetMessagePos, Target::System, 0, 0, ZorHResult(packed));
     return packed;
 }
+
+BOOL TrackMouseEvent(TRACKMOUSEEVENT* track) {
+    const HWND window = track ? track->hwndTrack : nullptr;
+    const HRESULT ok =
+        perform(Op::TrackMouseEvent, Target::System, reinterpret_cast<std::uintptr_t>(window),
+                track ? track->dwFlags : 0, [&]() -> HRESULT {
+                    return track && track->cbSize == sizeof(TRACKMOUSEEVENT) &&
+                           state().desktop.isWindow(window);
+                });
+    return ok != 0;
+}
+
+HWND GetFocus() {
+    const HWND window = state().desktop.foreground;
+    log(Op::GetFocus, Target::System, 0, 0, S_OK);
+    return window;
+}

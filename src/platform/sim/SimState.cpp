@@ -268,6 +268,8 @@ const char* toString(Op op) {
         "ClientToScreen",
         "GetMessageTime",
         "GetMessagePos",
+        "TrackMouseEvent",
+        "GetFocus",
     };
     const auto index = static_cast<std::size_t>(op);
     return index < sizeof names / sizeof *names ? names[index] : "?";

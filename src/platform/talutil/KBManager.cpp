@@ -1,6 +1,7 @@
 #include <TalUtil/KBManager.h>
 
 #include "Followers.h"
+#include "Frame.h"
 #include "MessageFeed.h"
 
 #include <cstddef>
@@ -57,19 +58,51 @@ talutil::Feed* modeFeed(const void* manager) {
     return feed && feed->window ? feed : nullptr;
 }
 
+// Tells the manager's follower of a transition taken for a step (`step`, CKB_FOLLOW_TAKEN or
+// CKB_FOLLOW_REFRESHED), as the step of its own kind when it turns the vertical wheel.
+void tellTaken(const void* manager, int step, const CKBTransition* transition, int turn) {
+    if (!turn)
+        return talutil::tellFollower(manager, step, transition);
+    const CKBFollowedTurn turned = {*transition, turn};
+    talutil::tellFollower(manager,
+                          step == CKB_FOLLOW_TAKEN ? CKB_FOLLOW_TAKEN_TURN : CKB_FOLLOW_REFRESHED_TURN,
+                          &turned.transition);
+}
+
 // Refresh in the message-fed mode: the oldest transition waiting, or the buttons as the
 // latest message left them; the manager's follower is told which. Out of line, so that a
 // Refresh outside the mode sets up nothing for it.
 [[gnu::noinline]] void presentFed(unsigned char* keys, talutil::Feed& feed) {
     talutil::settleCapture(feed);
     CKBTransition transition;
-    const bool taken = feed.transitions.pop(transition);
+    int turn = 0;
+    const bool taken = feed.transitions.pop(transition, turn);
     if (taken)
         presentTransition(keys, transition);
     else
         presentKeys(keys, kButtonKeys, feed.buttons);
-    talutil::tellFollower(feed.owner.load(std::memory_order_relaxed), CKB_FOLLOW_REFRESHED,
-                          taken ? &transition : nullptr);
+    tellTaken(feed.owner.load(std::memory_order_relaxed), CKB_FOLLOW_REFRESHED,
+              taken ? &transition : nullptr, turn);
+}
+
+// The thread's key state into the array, every key up when that fails; kept for the next
+// Refresh of a frame made from the messages.
+void copyKeyState(unsigned char* keys, talutil::Feed* feed) {
+    const bool copied = GetKeyboardState(keys) != FALSE;
+    if (!copied)
+        std::memset(keys, 0, 256);
+    if (feed)
+        talutil::keysCopied(*feed, keys, copied);
+}
+
+// Takes the oldest transition waiting, presents it in the array and tells the follower.
+bool takeTransition(CKBManager& manager, CKBTransition& taken, int& turn) {
+    talutil::Feed* feed = talutil::findFeed(&manager);
+    if (!feed || !feed->transitions.pop(taken, turn))
+        return false;
+    presentTransition(manager.KeyState(), taken);
+    tellTaken(&manager, CKB_FOLLOW_TAKEN, &taken, turn);
+    return true;
 }
 
 // The manager's place, taken now when it has none.
@@ -80,7 +113,7 @@ talutil::Feed* ownFeed(const void* manager) {
 
 // A place taken before the mode started, for settings that are now all off, is given back.
 void freeIfUnused(talutil::Feed& feed) {
-    if (!feed.window && !feed.extraButtons && !feed.observer)
+    if (!feed.window && !feed.extraButtons && !feed.observer && !feed.frame.on)
         talutil::endFeed(feed, false);
 }
 
@@ -96,9 +129,10 @@ CKBManager::CKBManager() {
 }
 
 void CKBManager::Refresh() {
-    if (!GetKeyboardState(m_KeyState))
-        std::memset(m_KeyState, 0, sizeof m_KeyState);
-    if (talutil::Feed* feed = modeFeed(this))
+    talutil::Feed* feed = modeFeed(this);
+    if (!feed || !talutil::keysUnchanged(*feed, m_KeyState))
+        copyKeyState(m_KeyState, feed);
+    if (feed)
         presentFed(m_KeyState, *feed);
 }
 
@@ -116,6 +150,8 @@ void CKBManager::OnWindowMessage(void* handle, UINT msg, WPARAM wParam, LPARAM l
     }
     if (hWnd == feed->window)
         talutil::feedMessage(*feed, msg, wParam, lParam);
+    else if (feed->frame.on)
+        talutil::frameOtherMessage(*feed, msg);
 }
 
 bool CKBManager::IsWindowMessageMode() const {
@@ -142,12 +178,10 @@ bool CKBManager::PeekTransition(CKBTransition* transition) const {
 }
 
 bool CKBManager::NextTransition(CKBTransition* transition) {
-    talutil::Feed* feed = talutil::findFeed(this);
     CKBTransition taken;
-    if (!feed || !feed->transitions.pop(taken))
+    int turn = 0;
+    if (!takeTransition(*this, taken, turn))
         return false;
-    presentTransition(m_KeyState, taken);
-    talutil::tellFollower(this, CKB_FOLLOW_TAKEN, &taken);
     if (transition)
         *transition = taken;
     return true;
@@ -180,4 +214,31 @@ bool CKBManager::ObserveTransitions(CKBTransitionObserver observer, void* contex
     feed->observerContext = observer ? context : nullptr;
     freeIfUnused(*feed);
     return true;
+}
+
+bool CKBManager::SetFrameFromMessages(bool on) {
+    talutil::Feed* feed = on ? ownFeed(this) : talutil::findFeed(this);
+    if (!feed)
+        return !on;
+    talutil::setFrame(*feed, on);
+    freeIfUnused(*feed);
+    return true;
+}
+
+bool CKBManager::FrameFromMessages() const {
+    const talutil::Feed* feed = talutil::findFeed(this);
+    return feed && feed->frame.on;
+}
+
+extern "C" int TALUTIL_CALL CKBTakeTransition(CKBManager* manager, CKBTransition* transition,
+                                              int* turn) {
+    CKBTransition taken;
+    int takenTurn = 0;
+    if (!manager || !takeTransition(*manager, taken, takenTurn))
+        return 0;
+    if (transition)
+        *transition = taken;
+    if (turn)
+        *turn = takenTurn;
+    return 1;
 }

@@ -1,0 +1,150 @@
+#include "FrameFeed.h"
+
+#include "Followers.h"
+#include "Frame.h"
+#include "MessageFeed.h"
+
+#include <cstring>
+
+namespace talutil {
+
+namespace {
+
+// The messages whose taking from the queue changes the thread's key state: the keyboard's and
+// the mouse's, in the client area and outside it.
+bool inputMessage(UINT msg) {
+    return (msg >= WM_KEYFIRST && msg <= WM_KEYLAST) ||
+           (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) ||
+           (msg >= WM_NCMOUSEMOVE && msg <= WM_NCXBUTTONDBLCLK);
+}
+
+// The end of what can take input messages without the window procedure seeing them: the
+// modal loops of a move or resize and of a menu, and a capture of another window.
+bool endsModalInput(UINT msg) {
+    return msg == WM_CAPTURECHANGED || msg == WM_EXITSIZEMOVE || msg == WM_EXITMENULOOP;
+}
+
+// After a change of the focus or of the activation the window is told of the cursor again by
+// a new move: another program may have had the mouse meanwhile.
+void changeFocus(FrameFeed& frame, Focus focus) {
+    frame.focus = focus;
+    frame.cursorKnown = false;
+}
+
+// Asks for WM_MOUSELEAVE once the cursor leaves the client area.
+bool trackLeaving(HWND window) {
+    TRACKMOUSEEVENT track;
+    track.cbSize = sizeof track;
+    track.dwFlags = TME_LEAVE;
+    track.hwndTrack = window;
+    track.dwHoverTime = HOVER_DEFAULT;
+    return ::TrackMouseEvent(&track) != FALSE;
+}
+
+bool focusHeld(Feed& feed) {
+    FrameFeed& frame = feed.frame;
+    if (frame.focus == Focus::Unknown)
+        frame.focus = ::GetFocus() == feed.window ? Focus::Held : Focus::Lost;
+    return frame.focus == Focus::Held;
+}
+
+} // namespace
+
+void setFrame(Feed& feed, bool on) {
+    FrameFeed& frame = feed.frame;
+    if (!(on && frame.on))
+        frame = FrameFeed{};
+    frame.on = on;
+    frame.keysStale = true;
+}
+
+void frameMessage(Feed& feed, UINT msg, LPARAM lParam) {
+    FrameFeed& frame = feed.frame;
+    if (inputMessage(msg) || endsModalInput(msg))
+        frame.keysStale = true;
+    switch (msg) {
+    case WM_MOUSEMOVE: {
+        POINT at;
+        const bool onScreen = toScreen(feed.window, lParam, at);
+        return placeCursor(feed, at, onScreen);
+    }
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
+        if (frame.cursorKnown)
+            frame.cursor = messagePos();
+        return;
+    case WM_MOUSELEAVE:
+        frame.tracking = false;
+        frame.cursorKnown = false;
+        return;
+    case WM_SETFOCUS:
+        return changeFocus(frame, Focus::Held);
+    case WM_KILLFOCUS:
+        return changeFocus(frame, Focus::Lost);
+    case WM_ACTIVATEAPP:
+        return changeFocus(frame, Focus::Unknown);
+    case WM_CAPTURECHANGED:
+        if (reinterpret_cast<HWND>(lParam) != feed.window)
+            frame.cursorKnown = false;
+        return;
+    }
+}
+
+void frameOtherMessage(Feed& feed, UINT msg) {
+    if (inputMessage(msg))
+        feed.frame.keysStale = true;
+}
+
+// A place the window was told of while leave tracking was asked for: tracking that could not
+// be asked for would never say when the cursor left.
+void placeCursor(Feed& feed, POINT at, bool onScreen) {
+    FrameFeed& frame = feed.frame;
+    frame.cursor = at;
+    if (!frame.tracking)
+        frame.tracking = trackLeaving(feed.window);
+    frame.cursorKnown = onScreen && frame.tracking;
+}
+
+bool frameCursor(Feed& feed, POINT& cursor) {
+    const FrameFeed& frame = feed.frame;
+    if (!frame.on || !frame.cursorKnown || !focusHeld(feed))
+        return false;
+    cursor = frame.cursor;
+    return true;
+}
+
+bool keysUnchanged(Feed& feed, unsigned char* keys) {
+    const FrameFeed& frame = feed.frame;
+    if (!frame.on || frame.keysStale || !frame.keysRead || !focusHeld(feed))
+        return false;
+    std::memcpy(keys, frame.keys, sizeof frame.keys);
+    return true;
+}
+
+void keysCopied(Feed& feed, const unsigned char* keys, bool copied) {
+    FrameFeed& frame = feed.frame;
+    if (!frame.on)
+        return;
+    frame.keysStale = false;
+    frame.keysRead = copied;
+    if (copied)
+        std::memcpy(frame.keys, keys, sizeof frame.keys);
+}
+
+} // namespace talutil
+
+// The flags say what the poll takes from the messages; the manager's follower is told of a
+// poll with any, so that a recording writes what the poll used.
+extern "C" void TALUTIL_CALL CKBAskFrame(const CKBManager* manager, int framed, CKBFrame* frame) {
+    talutil::Feed* feed = talutil::findFeed(manager);
+    frame->waiting = feed ? static_cast<int>(feed->transitions.size()) : 0;
+    frame->flags = framed ? unsigned{CKB_FRAME_NO_WHEEL} : 0u;
+    frame->cursor = POINT{0, 0};
+    if (feed && feed->window && feed->frame.on) {
+        frame->flags |= CKB_FRAME_ON;
+        if (framed && talutil::frameCursor(*feed, frame->cursor))
+            frame->flags |= CKB_FRAME_CURSOR;
+    }
+    if (frame->flags)
+        talutil::tellFollower(manager, CKB_FOLLOW_FRAME, reinterpret_cast<const CKBTransition*>(frame));
+}
