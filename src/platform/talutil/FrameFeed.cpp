@@ -25,10 +25,12 @@ bool endsModalInput(UINT msg) {
 }
 
 // After a change of the focus or of the activation the window is told of the cursor again by
-// a new move: another program may have had the mouse meanwhile.
+// a new move, as another program may have had the mouse meanwhile, and the key state is copied
+// again, as the window did not hold the focus throughout.
 void changeFocus(FrameFeed& frame, Focus focus) {
     frame.focus = focus;
     frame.cursorKnown = false;
+    frame.keysStale = true;
 }
 
 // Asks for WM_MOUSELEAVE once the cursor leaves the client area.
@@ -107,7 +109,7 @@ void placeCursor(Feed& feed, POINT at, bool onScreen) {
 
 bool frameCursor(Feed& feed, POINT& cursor) {
     const FrameFeed& frame = feed.frame;
-    if (!frame.on || !frame.cursorKnown || !focusHeld(feed))
+    if (!frame.on || !focusHeld(feed) || !frame.cursorKnown)
         return false;
     cursor = frame.cursor;
     return true;
