@@ -18,15 +18,14 @@ bool searchFramed(const void* device) {
     return false;
 }
 
-bool setFramed(const void* device, bool framed) {
+void setFramed(const void* device, bool framed) {
     const void* const from = framed ? nullptr : device;
     for (const void*& entry : g_framedDevices)
         if (entry == from) {
             entry = framed ? device : nullptr;
             g_framedCount += framed ? 1 : -1;
-            return true;
+            return;
         }
-    return !framed;
 }
 
 } // namespace zordll

@@ -20,14 +20,14 @@ extern ReleaseClock g_lastRButtonUp;
 // (CKBManager::SetFrameFromMessages): the next one asks the manager first, before the mouse
 // read it then leaves out. Eight at a time: a device past them makes its frames as without the
 // setting. A device leaves the table when a DealMouse finds the setting off, and when it is
-// constructed or destroyed.
+// destroyed.
 constexpr int kFramedDevices = 8;
 extern int g_framedCount;
 extern const void* g_framedDevices[kFramedDevices];
 
 bool searchFramed(const void* device);
-// Enters the device into the table or takes it out; false when the table has no room left.
-bool setFramed(const void* device, bool framed);
+// Enters the device into the table, when it has room, or takes it out.
+void setFramed(const void* device, bool framed);
 
 // While no device is in the table, finding that out costs one comparison.
 inline bool wasFramed(const void* device) {

@@ -11,8 +11,8 @@ using zordll::releaseInterface;
 
 namespace {
 
-// A device made or gone at an address makes its next frame as a new device does, whatever one
-// that was there before did (see DealMouse).
+// A device made where one was destroyed makes its first poll as a new device does, whatever
+// the one before made its polls from (see DealMouse).
 void forgetFrames(const ZORInputDevice* device) {
     if (zordll::wasFramed(device))
         zordll::setFramed(device, false);
@@ -28,12 +28,10 @@ ZORInputDevice::ZORInputDevice()
       m_dwDoubleClickTime(0) {
     sm_pDevice = this;
     m_dwDoubleClickTime = ::GetDoubleClickTime();
-    forgetFrames(this);
 }
 
 ZORInputDevice::ZORInputDevice(const ZORInputDevice& other) : ZORObject(other) {
     CopyFrom(other);
-    forgetFrames(this);
 }
 
 ZORInputDevice& ZORInputDevice::operator=(const ZORInputDevice& other) {

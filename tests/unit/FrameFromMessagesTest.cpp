@@ -338,6 +338,19 @@ TEST_F(FrameFromMessagesTest, AVerticalTurnIsATransitionThatChangesNoButton) {
     EXPECT_TRUE(zorsim::calls(Op::TrackMouseEvent).empty());
 }
 
+TEST_F(FrameFromMessagesTest, PastTheBoundTurnsMergeIntoTheNewestTransition) {
+    framedDevice();
+    for (int i = 0; i + 1 < CKB_TRANSITION_CAPACITY; ++i)
+        button(i % 2 ? WM_LBUTTONUP : WM_LBUTTONDOWN, 220, 130);
+    for (int turn : {120, 240, -120})
+        wheel(turn);
+    EXPECT_EQ(keys.WaitingTransitions(), CKB_TRANSITION_CAPACITY);
+    EXPECT_EQ(keys.DroppedTransitions(), 2u);
+    const std::vector<Event> events = pollEvents();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), (Event{IM_WHEEL, 240, L})) << "the three turns in one";
+}
+
 TEST_F(FrameFromMessagesTest, ThePollsAroundAChangeOfTheSettingSendEachTurnOnce) {
     openDevice();
     moveTo(220, 130); // the message-fed mode, without the setting
