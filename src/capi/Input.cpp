@@ -90,13 +90,15 @@ ZORInputInit record(ZORDllInput& input, const ZORDllInputInfo& info) {
 int32_t check(const ZORDllInputInfo& info) {
     if (!sizeKnown(info))
         return ZORDLL_ERROR_STRUCT_SIZE;
-    if (info.flags & ~uint32_t{ZORDLL_INPUT_EXTRA_BUTTONS})
+    if (info.flags & ~uint32_t{ZORDLL_INPUT_EXTRA_BUTTONS | ZORDLL_INPUT_FRAME_FROM_MESSAGES})
         return ZORDLL_ERROR_ARGUMENT;
     return ZORDLL_OK;
 }
 
 int32_t setUp(ZORDllInput& input, const ZORDllInputInfo& info) {
     if ((info.flags & ZORDLL_INPUT_EXTRA_BUTTONS) && !input.keys.SetExtraButtons(true))
+        return ZORDLL_ERROR_NO_PLACE;
+    if ((info.flags & ZORDLL_INPUT_FRAME_FROM_MESSAGES) && !input.keys.SetFrameFromMessages(true))
         return ZORDLL_ERROR_NO_PLACE;
     ZORInputInit init = record(input, info);
     // A failed Init keeps what it opened until a Release; the handle gives it up at once.

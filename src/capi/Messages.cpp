@@ -77,6 +77,19 @@ int32_t ZORDLL_C_CALL zordll_input_extra_buttons(ZORDllInput* input, int32_t* re
     return ZORDLL_OK;
 }
 
+int32_t ZORDLL_C_CALL zordll_input_set_frame_from_messages(ZORDllInput* input, int32_t on) {
+    if (!input)
+        return ZORDLL_ERROR_ARGUMENT;
+    return input->keys.SetFrameFromMessages(on != 0) ? ZORDLL_OK : ZORDLL_ERROR_NO_PLACE;
+}
+
+int32_t ZORDLL_C_CALL zordll_input_frame_from_messages(ZORDllInput* input, int32_t* on) {
+    if (!given(input, on))
+        return ZORDLL_ERROR_ARGUMENT;
+    *on = input->keys.FrameFromMessages() ? 1 : 0;
+    return ZORDLL_OK;
+}
+
 int32_t ZORDLL_C_CALL zordll_input_waiting_transitions(ZORDllInput* input, uint32_t* waiting) {
     if (!given(input, waiting))
         return ZORDLL_ERROR_ARGUMENT;

@@ -148,5 +148,6 @@ extern "C" void TALUTIL_CALL CKBAskFrame(const CKBManager* manager, int framed, 
             frame->flags |= CKB_FRAME_CURSOR;
     }
     if (frame->flags)
-        talutil::tellFollower(manager, CKB_FOLLOW_FRAME, reinterpret_cast<const CKBTransition*>(frame));
+        talutil::tellFollower(manager, CKB_FOLLOW_FRAME,
+                              reinterpret_cast<const CKBTransition*>(frame));
 }

@@ -64,9 +64,9 @@ void tellTaken(const void* manager, int step, const CKBTransition* transition, i
     if (!turn)
         return talutil::tellFollower(manager, step, transition);
     const CKBFollowedTurn turned = {*transition, turn};
-    talutil::tellFollower(manager,
-                          step == CKB_FOLLOW_TAKEN ? CKB_FOLLOW_TAKEN_TURN : CKB_FOLLOW_REFRESHED_TURN,
-                          &turned.transition);
+    talutil::tellFollower(
+        manager, step == CKB_FOLLOW_TAKEN ? CKB_FOLLOW_TAKEN_TURN : CKB_FOLLOW_REFRESHED_TURN,
+        &turned.transition);
 }
 
 // Refresh in the message-fed mode: the oldest transition waiting, or the buttons as the
