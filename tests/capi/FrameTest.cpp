@@ -30,15 +30,18 @@ TEST_F(CApiFrameTest, ThePollTakesTheCursorAndTheWheelFromTheMessages) {
     EXPECT_EQ(zordll_input_set_frame_from_messages(input, 1), ZORDLL_OK);
     EXPECT_EQ(framed(), 1);
     zorsim::setClientOrigin(window, 100, 50);
+    zorsim::setCursorPos(120, 80);
     send(WM_MOUSEMOVE, client(20, 30));
     pollAll(input); // the poll that finds the setting on
-    zorsim::setCursorPos(900, 700);
+    zorsim::setCursorPos(140, 90);
+    send(WM_MOUSEMOVE, client(40, 40));
     zorsim::turnWheel(360);
-    send(WM_MOUSEWHEEL, 0, uintptr_t{120} << 16);
+    send(WM_MOUSEWHEEL, 0, uintptr_t{120} << 16); // at the cursor (GetMessagePos)
+    zorsim::setCursorPos(900, 700);               // what GetCursorPos would answer
     zorsim::clearCalls();
     const std::vector<ZORDllEvent> events = pollAll(input);
     EXPECT_EQ(plain(events),
-              (std::vector<Event>{{IM_MOUSEMOVE, (80 << 16) | 120, 0}, {IM_WHEEL, 120, 0}}));
+              (std::vector<Event>{{IM_MOUSEMOVE, (90 << 16) | 140, 0}, {IM_WHEEL, 120, 0}}));
     EXPECT_TRUE(zorsim::calls(Op::GetCursorPos).empty());
     EXPECT_TRUE(zorsim::calls(Op::GetDeviceState, zorsim::Target::Mouse).empty());
     EXPECT_EQ(zordll_input_set_frame_from_messages(input, 0), ZORDLL_OK);
