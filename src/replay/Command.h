@@ -47,13 +47,20 @@ enum class Verb {
     EndMode,
     // The keyboard manager's extra-buttons setting, also changed at once.
     ExtraButtons,
+    // A frame made from the window's messages: the vertical wheel's message, and the
+    // manager's setting, delivered at once; where the next polls take the cursor from.
+    VWheel,
+    FrameFromMessages,
+    MouseMove,
+    MouseLeave,
 };
 
 // Whether a command goes to the window or its keyboard manager at once, in the order of the
 // file, rather than changing the state of the next poll.
 constexpr bool isMessage(Verb verb) {
     return verb == Verb::Press || verb == Verb::Release || verb == Verb::HWheel ||
-           verb == Verb::Lose || verb == Verb::EndMode || verb == Verb::ExtraButtons;
+           verb == Verb::Lose || verb == Verb::EndMode || verb == Verb::ExtraButtons ||
+           verb == Verb::VWheel || verb == Verb::FrameFromMessages;
 }
 
 // Only the fields of the command's verb are meaningful; the others keep their defaults.
@@ -61,12 +68,12 @@ struct Command {
     Verb verb = Verb::Poll;
     std::int32_t x = 0;      // cursor X, a message's X
     std::int32_t y = 0;      // cursor Y, a message's Y
-    std::int32_t wheel = 0;  // wheel DELTA, hwheel DELTA
+    std::int32_t wheel = 0;  // wheel DELTA, hwheel DELTA, vwheel DELTA
     std::uint32_t ms = 0;    // wait MS, tick T, poll COUNT every MS, a message's TIME
     std::uint8_t button = 0; // press and release: the CKB_ bit of BUTTON
     std::uint32_t count = 1; // poll COUNT
     std::uint8_t vk = 0;     // vk KEY BYTE
-    std::uint8_t value = 0;  // vk KEY BYTE; extrabuttons: 1 on, 0 off
+    std::uint8_t value = 0;  // vk KEY BYTE; extrabuttons, framefrommessages: 1 on, 0 off
     KeySet keys;             // down/up: virtual keys; key down/up: scan codes
 };
 

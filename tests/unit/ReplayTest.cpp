@@ -89,7 +89,8 @@ TEST(ReplayTest, AFileChangedDuringTheReplayStopsItWithTheLine) {
     EXPECT_EQ(session.problems()[0].line, 4u);
     EXPECT_EQ(session.problems()[0].text(),
               path + ":4: expected a command (cursor, down, up, vk, key, wheel, wait, tick, poll, "
-                     "press, release, hwheel, lose, endmode, extrabuttons), "
+                     "press, release, hwheel, lose, endmode, extrabuttons, vwheel, "
+                     "framefrommessages, mousemove, mouseleave), "
                      "got 'jump' (the file changed during the replay)");
 }
 

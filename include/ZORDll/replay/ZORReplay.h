@@ -28,8 +28,10 @@
 ///         myKeys.OnWindowMessage(w, msg, wp, lp);
 ///     });
 ///
-/// Such a session also says when the recorded manager's extra-buttons setting changed
-/// (extrabuttons lines); give the session the manager (setKeyboardManager) for them.
+/// Such a session also says when the recorded manager's extra-buttons setting and its frame
+/// made from the messages changed (extrabuttons and framefrommessages lines), and where such a
+/// frame took the cursor from (mousemove and mouseleave lines); give the session the manager
+/// (setKeyboardManager) for them.
 #pragma once
 
 #include <ZORDll/ZORInput.h>
@@ -48,6 +50,14 @@ namespace zorreplay {
 
 struct Command;
 
+/// \brief Where a poll made from the window's messages (CKBManager::SetFrameFromMessages) takes
+/// the cursor from, as the session's mousemove and mouseleave lines say. \since 1.3
+enum class FrameCursor : std::uint8_t {
+    Unsaid, ///< No line said, since the session's start, its last endmode or framefrommessages.
+    Moved,  ///< From the window's latest mouse message, at (SessionState::frameX, frameY).
+    Left,   ///< From GetCursorPos: the messages cannot know it.
+};
+
 /// \brief What the next poll reads. Everything but the wheel stays as set until changed.
 struct SessionState {
     std::int32_t x = 0;                 ///< The cursor's screen x.
@@ -58,6 +68,10 @@ struct SessionState {
     std::uint32_t tick = 0;             ///< GetTickCount, wrapping past 2^32.
     std::uint64_t elapsed = 0;          ///< Milliseconds since the start, across wraps.
     std::uint64_t polls = 0;            ///< Polls made, the current one included.
+    /// Where a poll made from the window's messages takes the cursor from. \since 1.3
+    FrameCursor frameCursor = FrameCursor::Unsaid;
+    std::int32_t frameX = 0; ///< With FrameCursor::Moved: the cursor's screen x. \since 1.3
+    std::int32_t frameY = 0; ///< With FrameCursor::Moved: the cursor's screen y. \since 1.3
 
     /// \brief Applies one parsed line of the session, any command but poll.
     /// \param command the line, as the session's parser read it.
@@ -126,9 +140,13 @@ public:
     /// \return the session's window; null before a successful open.
     HWND window() const { return m_window; }
 
-    /// \brief The keyboard manager the session's extrabuttons lines set
-    /// (CKBManager::SetExtraButtons), at their place among the window's messages; without one
-    /// they change nothing. Kept across open.
+    /// \brief The keyboard manager the session's extrabuttons and framefrommessages lines set
+    /// (CKBManager::SetExtraButtons, SetFrameFromMessages), at their place among the window's
+    /// messages; without one they change nothing. While it makes frames from the messages,
+    /// each poll also tells it where the cursor is, as the session's mousemove and mouseleave
+    /// lines say (with WM_SETFOCUS and WM_MOUSEMOVE, or WM_MOUSELEAVE, to the window
+    /// procedure), and has it copy the key state again when the session changed a virtual
+    /// key. Kept across open.
     /// \param keys the host's manager, which the window procedure feeds; null for none.
     /// \since 1.2.1
     void setKeyboardManager(CKBManager* keys) { m_keys = keys; }
@@ -176,6 +194,8 @@ private:
     void setVirtualKeys(const std::array<std::uint8_t, 256>& vk);
     void deliver(const Command& message, const SessionState& state);
     void setDesktop();
+    void placeFrameCursor();
+    void setFrameFromMessages(bool on);
 
     std::string m_path;
     std::ifstream m_file;

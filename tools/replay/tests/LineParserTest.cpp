@@ -50,6 +50,16 @@ Command extraButtons(bool on) {
     c.value = on ? 1 : 0;
     return c;
 }
+Command frameFromMessages(bool on) {
+    Command c = make(Verb::FrameFromMessages);
+    c.value = on ? 1 : 0;
+    return c;
+}
+Command mouseMove(std::int32_t x, std::int32_t y) {
+    Command c = cursor(x, y);
+    c.verb = Verb::MouseMove;
+    return c;
+}
 Command message(Verb verb, std::uint8_t button, std::int32_t turn, std::int32_t x, std::int32_t y,
                 std::uint32_t time) {
     Command c = make(verb);
@@ -106,6 +116,11 @@ TEST(LineParserTest, ReadsEveryCommand) {
         {"endmode", make(Verb::EndMode)},
         {"extrabuttons on", extraButtons(true)},
         {"extrabuttons  off # the manager forgot them", extraButtons(false)},
+        {"vwheel -240 -32768 32767 16", message(Verb::VWheel, 0, -240, -32768, 32767, 16)},
+        {"framefrommessages on", frameFromMessages(true)},
+        {"framefrommessages off", frameFromMessages(false)},
+        {"mousemove -2147483648 0x7FFFFFFF", mouseMove(INT32_MIN, INT32_MAX)},
+        {"mouseleave # GetCursorPos", make(Verb::MouseLeave)},
     };
     for (const GoodLine& c : cases) {
         SCOPED_TRACE(c.text);
@@ -139,7 +154,8 @@ const std::string kScan = "expected a scan code (a name such as a or lshift, or 
 const std::string kMs = "expected an integer from 0 to 4294967295 for ";
 const std::string kInteger16 = "an integer from -32768 to 32767";
 const std::string kCommand = "expected a command (cursor, down, up, vk, key, wheel, wait, tick, "
-                             "poll, press, release, hwheel, lose, endmode, extrabuttons)";
+                             "poll, press, release, hwheel, lose, endmode, extrabuttons, vwheel, "
+                             "framefrommessages, mousemove, mouseleave)";
 const std::string kButton = "expected a button (lbutton, rbutton, mbutton, xbutton1 or xbutton2)";
 
 TEST(LineParserTest, RefusesEachMalformedFormWithItsLine) {
@@ -194,6 +210,15 @@ TEST(LineParserTest, RefusesEachMalformedFormWithItsLine) {
         {"extrabuttons yes", "1: expected extrabuttons on or extrabuttons off, got 'yes'"},
         {"extrabuttons On", "1: expected extrabuttons on or extrabuttons off, got 'On'"},
         {"extrabuttons on off", "1: expected the end of the line, got 'off'"},
+        {"vwheel 120 1 2", "1: expected vwheel DELTA X Y TIME"},
+        {"vwheel -32769 0 0 0", "1: expected " + kInteger16 + " for DELTA, got '-32769'"},
+        {"vwheel 120 0 32768 0", "1: expected " + kInteger16 + " for Y, got '32768'"},
+        {"framefrommessages", "1: expected framefrommessages on or framefrommessages off"},
+        {"framefrommessages 1",
+         "1: expected framefrommessages on or framefrommessages off, got '1'"},
+        {"mousemove 1", "1: expected mousemove X Y"},
+        {"mousemove 1 2147483648", "1: expected " + kInteger32 + " for Y, got '2147483648'"},
+        {"mouseleave 1", "1: expected the end of the line, got '1'"},
         {"poll\n" + std::string(kMaxLineLength + 1, ' ') + "\npoll",
          "2: expected a line of at most 4096 characters"},
     };
@@ -220,9 +245,9 @@ TEST(LineParserTest, LongestLineIsAcceptedWithEitherEnding) {
     const std::string padded = "poll" + std::string(kMaxLineLength - 4, ' ');
     const std::string tooLong = padded + " ";
     const std::string kTooLong = "expected a line of at most 4096 characters";
-    const std::string kJump =
-        "expected a command (cursor, down, up, vk, key, wheel, wait, tick, "
-        "poll, press, release, hwheel, lose, endmode, extrabuttons), got 'jump'";
+    const std::string kJump = "expected a command (cursor, down, up, vk, key, wheel, wait, tick, "
+                              "poll, press, release, hwheel, lose, endmode, extrabuttons, vwheel, "
+                              "framefrommessages, mousemove, mouseleave), got 'jump'";
     const struct {
         std::string session;
         std::vector<std::string> errors;
