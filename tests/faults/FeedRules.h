@@ -87,26 +87,55 @@ inline bool sameTransition(const CKBTransition& a, const CKBTransition& b) {
            a.modifiers == b.modifiers;
 }
 
-// Keeps a new transition. Past CKB_TRANSITION_CAPACITY waiting, it merges into the newest one
-// kept, which takes its place, time, buttons and modifiers, adds up both wheel turns (at most
-// to the int's range) and presses and releases what differs from the one before it; a merged
-// transition that then changes nothing is removed. `dropped` counts the transitions that lost
-// their own step: one for a merge, two for a removal.
-inline void keepTransition(std::deque<CKBTransition>& waiting, const CKBTransition& t,
-                           unsigned long& dropped) {
+// A transition with the turn of the vertical wheel it brings in a frame made from the
+// messages (CKBManager::SetFrameFromMessages), which CKBTransition has no field for.
+struct Turned {
+    CKBTransition transition;
+    int turn;
+};
+
+inline CKBTransition& transitionOf(CKBTransition& t) {
+    return t;
+}
+inline CKBTransition& transitionOf(Turned& t) {
+    return t.transition;
+}
+inline int* turnOf(CKBTransition&) {
+    return nullptr;
+}
+inline int* turnOf(Turned& t) {
+    return &t.turn;
+}
+
+inline int clampedSum(int a, int b) {
+    return static_cast<int>(std::clamp<long long>(static_cast<long long>(a) + b, INT_MIN, INT_MAX));
+}
+
+// Keeps a new transition (a CKBTransition, or a Turned one). Past CKB_TRANSITION_CAPACITY
+// waiting, it merges into the newest one kept, which takes its place, time, buttons and
+// modifiers, adds up the wheels' turns (at most to the int's range) and presses and releases
+// what differs from the one before it; a merged transition that then changes nothing is
+// removed. `dropped` counts the transitions that lost their own step: one for a merge, two for
+// a removal.
+template <class Entry>
+void keepTransition(std::deque<Entry>& waiting, Entry entry, unsigned long& dropped) {
     if (waiting.size() < CKB_TRANSITION_CAPACITY) {
-        waiting.push_back(t);
+        waiting.push_back(entry);
         return;
     }
-    const unsigned char before = waiting[waiting.size() - 2].buttons;
-    CKBTransition& newest = waiting.back();
-    const long long turns = static_cast<long long>(newest.hwheel) + t.hwheel;
+    const unsigned char before = transitionOf(waiting[waiting.size() - 2]).buttons;
+    CKBTransition& newest = transitionOf(waiting.back());
+    const CKBTransition& t = transitionOf(entry);
+    const int hwheel = clampedSum(newest.hwheel, t.hwheel);
     newest = t;
-    newest.hwheel = static_cast<int>(std::clamp<long long>(turns, INT_MIN, INT_MAX));
+    newest.hwheel = hwheel;
     newest.pressed = static_cast<unsigned char>(t.buttons & ~before);
     newest.released = static_cast<unsigned char>(before & ~t.buttons);
+    int* const turn = turnOf(waiting.back());
+    if (turn)
+        *turn = clampedSum(*turn, *turnOf(entry));
     ++dropped;
-    if (!newest.pressed && !newest.released && !newest.hwheel) {
+    if (!newest.pressed && !newest.released && !newest.hwheel && !(turn && *turn)) {
         waiting.pop_back();
         ++dropped;
     }

@@ -72,7 +72,8 @@ public:
 private:
     // Messages.
     void deliver(HWND window, UINT msg, WPARAM wParam, LPARAM lParam,
-                 const std::optional<Stamp>& stamp, bool screenFails = false);
+                 const std::optional<Stamp>& stamp, bool screenFails = false,
+                 bool trackFails = false);
     POINT screenOf(POINT client) const;
     void buttonMessage(Reader& in, HWND window);
     void horizontalWheel(Reader& in);
@@ -80,6 +81,8 @@ private:
     void otherMessage(Reader& in);
     void burst(Reader& in);
     void hostCapture(Reader& in);
+    void frameMessage(Reader& in);
+    void frameSetting(Reader& in);
     // The desktop and the settings.
     void setThreadKey(BYTE vk, BYTE value);
     void advance(DWORD ticks);

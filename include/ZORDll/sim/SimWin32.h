@@ -164,6 +164,7 @@ struct TRACKMOUSEEVENT {
 // simulation has no window rectangles, so it posts none: its tests deliver the message.
 ZORSIM_API BOOL TrackMouseEvent(TRACKMOUSEEVENT* track);
 // The window with the keyboard focus: the one in the foreground, as simulated windows have no
-// children (null while another application's window is in front).
+// children (null while another application's window is in front), unless zorsim::setFocus
+// gave it to another.
 ZORSIM_API HWND GetFocus();
 /// \endcond

@@ -145,6 +145,10 @@ ZORSIM_API void setForeground(HWND window);
 /// \brief The window in the foreground.
 /// \return the window; null when another application's window is in front.
 ZORSIM_API HWND foreground();
+/// \brief Gives the keyboard focus (what GetFocus answers) to a window without a change of the
+/// foreground, which also moves the focus; no message is sent.
+/// \param window a window made by createWindow, or null for none of them.
+ZORSIM_API void setFocus(HWND window);
 
 /// \brief Sets what GetCursorPos answers.
 /// \param x the screen x.

@@ -150,7 +150,7 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* track) {
 }
 
 HWND GetFocus() {
-    const HWND window = state().desktop.foreground;
+    const HWND window = state().desktop.focus;
     log(Op::GetFocus, Target::System, 0, 0, S_OK);
     return window;
 }

@@ -113,7 +113,12 @@ HWND createWindow() {
 
 void setForeground(HWND window) {
     state().desktop.foreground = window;
+    state().desktop.focus = window;
     detail::loseForeground(window);
+}
+
+void setFocus(HWND window) {
+    state().desktop.focus = window;
 }
 
 HWND foreground() {
