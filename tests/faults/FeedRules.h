@@ -66,6 +66,20 @@ inline bool losesInput(UINT msg, WPARAM wParam, LPARAM lParam, HWND window) {
            (msg == WM_CAPTURECHANGED && reinterpret_cast<HWND>(lParam) != window);
 }
 
+// The messages whose taking from the queue changes the thread's key state: the keyboard's and
+// the mouse's, in the client area and outside it.
+inline bool changesKeyState(UINT msg) {
+    return (msg >= WM_KEYFIRST && msg <= WM_KEYLAST) ||
+           (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) ||
+           (msg >= WM_NCMOUSEMOVE && msg <= WM_NCXBUTTONDBLCLK);
+}
+
+// The end of what takes input messages without the window procedure seeing them: a capture
+// gone, the modal loops of a move or resize and of a menu.
+inline bool endsModalInput(UINT msg) {
+    return msg == WM_CAPTURECHANGED || msg == WM_EXITSIZEMOVE || msg == WM_EXITMENULOOP;
+}
+
 // The buttons whose presses and releases make transitions: X1 and X2 only for a manager asked
 // for the extra buttons; without it their messages only set the array's bytes.
 inline unsigned char reportedButtons(bool extras) {

@@ -45,19 +45,6 @@ unsigned int modifierBits(unsigned char keys) {
            ((keys & CKB_ALT) ? IMF_ALT : 0u);
 }
 
-// The keyboard's and the mouse's messages, which change the thread's key state as the thread
-// takes them from its queue.
-bool inputMessage(UINT msg) {
-    return (msg >= 0x0100 && msg <= 0x0109) || (msg >= 0x0200 && msg <= 0x020E) ||
-           (msg >= 0x00A0 && msg <= 0x00AD);
-}
-
-// The end of what takes input messages without the window procedure: a capture gone, the
-// modal loops of a move or resize and of a menu.
-bool endsModalInput(UINT msg) {
-    return msg == WM_CAPTURECHANGED || msg == 0x0232 || msg == 0x0212;
-}
-
 const std::array<BYTE, 256> kNoKeys{};
 
 } // namespace
@@ -132,7 +119,7 @@ void Model::message(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, Stamp s
         m_window = window;
     }
     if (window != m_window) {
-        if (m_frame.on && inputMessage(msg))
+        if (m_frame.on && zorcheck::changesKeyState(msg))
             m_frame.keysStale = true;
         return;
     }
@@ -181,7 +168,7 @@ void Model::message(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, Stamp s
 // What a message of the window tells a frame made from the messages: the cursor's place and
 // leaving, the focus, and whether the thread's key state may have changed.
 void Model::frameMessage(UINT msg, LPARAM lParam, Stamp stamp, bool screenFails, bool trackFails) {
-    if (inputMessage(msg) || endsModalInput(msg))
+    if (zorcheck::changesKeyState(msg) || zorcheck::endsModalInput(msg))
         m_frame.keysStale = true;
     const auto focus = [&](Focus now) {
         m_frame.focus = now;
