@@ -18,6 +18,7 @@ struct Options {
     int precision = 0;
     int messages = 0;             // 1: the window's messages feed the keyboard manager
     int extraButtons = 0;         // 1: the manager reports the X buttons and horizontal wheel
+    int frameFromMessages = 0;    // 1: each poll made from the window's messages
     int pollMs = 5;               // time between polls
     int pollMarks = 0;            // 1: "polled" after a poll that sent events or saw messages
     int betweenMs = 0;            // messages handled this long between DealMouse and Record

@@ -1,7 +1,8 @@
 // zor_testhost: a window with the input module attached, driven from stdin, reporting on
 // stdout. Usage:
 //   zor_testhost [--title T] [--x X] [--y Y] [--width W] [--height H] [--precision N]
-//                [--messages 0|1] [--extra-buttons 0|1] [--poll-ms MS] [--poll-marks 0|1]
+//                [--messages 0|1] [--extra-buttons 0|1] [--frame-from-messages 0|1]
+//                [--poll-ms MS] [--poll-marks 0|1]
 //                [--between-ms MS] [--timeout SECONDS] [--record SESSION-FILE]
 // Prints "lifecycle ok", then "ready <hwnd> <client x y width height> <pointer bits>
 // <foreground> <double-click time>" once the device is initialised, then "event <code> <value>
@@ -10,7 +11,8 @@
 // (see Commands.cpp).
 // With --messages 1 the window procedure feeds every message of the window to the keyboard
 // manager; --extra-buttons 1 asks the manager for the X buttons and the horizontal wheel
-// (SetExtraButtons) before the window exists; --poll-ms sets the time between polls (5 ms by
+// (SetExtraButtons) before the window exists, --frame-from-messages 1 to make each poll from the
+// window's messages (SetFrameFromMessages); --poll-ms sets the time between polls (5 ms by
 // default); --poll-marks 1 prints "polled <number>" after each poll that sent an event or
 // followed a traced message (the polls are numbered from 1, as a recording's are), so that the
 // driver sees which poll delivered what; --between-ms has each poll handle the window's
@@ -48,6 +50,7 @@ constexpr IntOption kIntOptions[] = {
     {"--precision", &Options::precision, INT_MIN, INT_MAX},
     {"--messages", &Options::messages, 0, 1},
     {"--extra-buttons", &Options::extraButtons, 0, 1},
+    {"--frame-from-messages", &Options::frameFromMessages, 0, 1},
     {"--poll-ms", &Options::pollMs, 1, 1000},
     {"--poll-marks", &Options::pollMarks, 0, 1},
     {"--between-ms", &Options::betweenMs, 0, 1000},
@@ -162,6 +165,8 @@ const char* setUp(Host& host, HINSTANCE instance) {
         return "window-class";
     if (options.extraButtons && !host.keys.SetExtraButtons(true))
         return "extra-buttons";
+    if (options.frameFromMessages && !host.keys.SetFrameFromMessages(true))
+        return "frame-from-messages";
     host.main = createHostWindow(instance, options.title, area, &host);
     if (!host.main)
         return "window";
