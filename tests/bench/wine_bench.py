@@ -4,6 +4,12 @@ the rounds.
 
     wine_bench.py --exe EXE --bits 32|64 --prefix DIR --logs DIR [--build NAME]
                   [--iterations N] [--rounds N] [--cpu N] [--server-requests]
+
+Each round runs the program's three parts: the default mode's frames, the message-fed mode's,
+and the polls made from the window's messages against the plain message-fed and the raw
+frame. --server-requests also counts the wineserver requests of each kind of frame, whole
+and, for the module's, the raw, the message-fed and the frame made from the messages, inside
+the frame alone, with the pointer at rest and moving.
 """
 
 import argparse
@@ -65,6 +71,11 @@ def run_bench(desktop, args, options, timeout):
 # The kinds of frame whose wineserver requests are counted: "fed4" is the message-fed frame
 # with its four messages, "none" the loop's message pump alone.
 FRAME_KINDS = ("module", "recorded", "raw", "fed4", "none")
+# The kinds whose requests are counted inside the frame alone (--mark-frames), with the pointer
+# at rest and moving: the plain module frame, the raw one, the message-fed one with nothing
+# waiting (fed) and the one made from the window's messages (frame).
+MARKED_KINDS = ("module", "raw", "fed", "frame")
+MARKED_FRAMES = 2000
 
 
 def server_requests(desktop, args):
@@ -104,6 +115,59 @@ def count_requests(log, start, thread):
     return counts
 
 
+def marked_requests(desktop, args, pointer):
+    """The wineserver requests inside one frame of each of MARKED_KINDS, by request name: the
+    requests of the program's thread between the two get_queue_status requests that
+    --mark-frames puts around each frame, averaged over the frames."""
+    log = os.path.join(args.logs, "wineserver.log")
+    saved = desktop.env
+    desktop.env = dict(saved, WINEDEBUG="+server")
+    per_frame = {}
+    try:
+        for kind in MARKED_KINDS:
+            desktop.xdotool("mousemove", *PATH[0])
+            start = os.path.getsize(log)
+            options = ["--only", kind, MARKED_FRAMES, "--mark-frames"]
+            if pointer == "moving":
+                with Mover(desktop):
+                    output = run_bench(desktop, args, options, 600)
+            else:
+                output = run_bench(desktop, args, options, 600)
+            thread = re.search(r"on thread ([0-9a-f]+)", output).group(1)
+            per_frame[kind] = count_marked(log, start, thread)
+    finally:
+        desktop.env = saved
+    return per_frame
+
+
+def count_marked(log, start, thread):
+    """The requests of one thread between each pair of get_queue_status requests in the trace
+    after `start`, by name, per pair."""
+    request = re.compile(r"^" + thread + r": (\w+)\(")
+    counts, frames, inside = collections.Counter(), 0, False
+    with open(log, "rb") as trace:
+        trace.seek(start)
+        for line in trace.read().decode(errors="replace").splitlines():
+            match = request.match(line)
+            if not match or ") = " in line:
+                continue
+            if match.group(1) == "get_queue_status":
+                frames += not inside
+                inside = not inside
+            elif inside:
+                counts[match.group(1)] += 1
+    return {name: count / max(frames, 1) for name, count in counts.items()}
+
+
+def print_marked(per_frame, pointer):
+    for kind in MARKED_KINDS:
+        requests = per_frame[kind]
+        named = ", ".join(f"{name} {count:.2f}" for name, count in
+                          sorted(requests.items(), key=lambda item: -item[1]) if count >= 0.01)
+        print(f"wineserver requests inside a {kind} frame, pointer {pointer}: "
+              f"{sum(requests.values()):.2f} ({named or 'none'})")
+
+
 def print_requests(per_frame):
     for kind in FRAME_KINDS:
         requests = per_frame[kind]
@@ -116,16 +180,22 @@ RATIO = re.compile(r"^(\w+/\w+) +([0-9.]+) +95% interval ([0-9.]+)-([0-9.]+)", r
 OWN_RATIO = re.compile(r"^(\w+/\w+ by own cycles) ([0-9.]+)$", re.M)
 CYCLES = re.compile(r"^((?:own )?\w+-\w+|own \w+|Record alone|(?:own )?message [\w-]+) +"
                     r"(-?[0-9]+) cycles .* = (-?[0-9.]+) ns", re.M)
-# Where the program's report of the message-fed mode starts.
-MODE = re.compile(r"^message-fed mode ", re.M)
+TIME = re.compile(r"^(\w+) +([0-9.]+) +[0-9.]+ +[0-9.]+$", re.M)
+# Where the program's reports of the message-fed mode and of the polls made from the window's
+# messages start.
+PARTS = re.compile(r"^(?=message-fed mode |frame from messages )", re.M)
 
 
 def figures(output):
-    """A round's medians: the paired ratios, and the cycles (paired differences, own cycles,
-    Record alone, the window messages) in nanoseconds; those of the message-fed mode named
-    "mode ..."."""
+    """A round's medians: the frames' times in microseconds ("X time"), the paired ratios, and
+    the cycles (paired differences, own cycles, Record alone, the window messages) in
+    nanoseconds; those of the message-fed mode named "mode ...", those of the polls made from
+    the window's messages "frame ..."."""
     found = {}
-    for prefix, part in zip(("", "mode "), MODE.split(output, maxsplit=1)):
+    for part in PARTS.split(output):
+        prefix = ("mode " if part.startswith("message-fed mode ") else
+                  "frame " if part.startswith("frame from messages ") else "")
+        found.update((prefix + name + " time", float(us)) for name, us in TIME.findall(part))
         found.update((prefix + name, float(median)) for name, median, _, _ in RATIO.findall(part))
         found.update((prefix + name, float(ratio)) for name, ratio in OWN_RATIO.findall(part))
         found.update((prefix + name, float(ns)) for name, _, ns in CYCLES.findall(part))
@@ -176,6 +246,21 @@ MESSAGES = [("press-first", "press, takes the capture"), ("press-second", "press
 SUMMARY_ROWS += [(f"mode {own}message {name}", f"{label}{suffix} (ns)", "{:.1f}")
                  for name, label in MESSAGES
                  for own, suffix in (("", ""), ("own ", ", own"))]
+# The polls made from the window's messages (frame), against the plain message-fed frame
+# (fed) and the raw one, with the null control.
+SUMMARY_ROWS += [("frame raw time", "frame part: raw frame (us)", "{:.2f}"),
+                 ("frame fed time", "frame part: fed frame (us)", "{:.2f}"),
+                 ("frame frame time", "frame part: frame (us)", "{:.2f}"),
+                 ("frame frame/raw", "frame/raw", "{:.5f}"),
+                 ("frame frame/fed", "frame/fed", "{:.5f}"),
+                 ("frame fed/raw", "fed/raw", "{:.5f}"),
+                 ("frame null/raw", "frame part: null/raw", "{:.5f}"),
+                 ("frame frame-fed", "frame - fed, frames (ns)", "{:.1f}"),
+                 ("frame frame-raw", "frame - raw, frames (ns)", "{:.1f}"),
+                 ("frame own frame-raw", "frame's own cost (ns)", "{:.1f}"),
+                 ("frame own fed-raw", "fed's own cost (ns)", "{:.1f}"),
+                 ("frame frame/raw by own cycles", "frame/raw by own cycles", "{:.5f}"),
+                 ("frame frame/fed by own cycles", "frame/fed by own cycles", "{:.5f}")]
 NAME_WIDTH = max(len(name) for _, name, _ in SUMMARY_ROWS)
 
 # The targets: the module at most 1.001 of the raw frame, the recorder at most 0.1% of a
@@ -268,6 +353,8 @@ def main():
         print("\n".join(summaries), flush=True)
         if args.server_requests:
             print_requests(server_requests(desktop, args))
+            for pointer in ("rest", "moving"):
+                print_marked(marked_requests(desktop, args, pointer), pointer)
     except (SetupError, subprocess.TimeoutExpired) as problem:
         sys.exit(f"wine_bench: {problem}")
     finally:
