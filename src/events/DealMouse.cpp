@@ -13,6 +13,11 @@ namespace {
 // What a sink set without a keyboard manager sees: every key and button up.
 constexpr BYTE kNoKeys[256] = {};
 
+// CKBAskFrame's answer: the flags of a poll made from the messages, the transitions waiting.
+constexpr unsigned kFrameOn = unsigned{CKB_FRAME_ON} << CKB_FRAME_FLAGS_SHIFT;
+constexpr unsigned kFrameCursor = unsigned{CKB_FRAME_CURSOR} << CKB_FRAME_FLAGS_SHIFT;
+constexpr unsigned kFrameNoWheel = unsigned{CKB_FRAME_NO_WHEEL} << CKB_FRAME_FLAGS_SHIFT;
+
 // Marks what most calls do not see: a button held or changing, a chord, a drag, a wheel
 // turn. The compiler then lays out a call with the buttons up, at rest or moving, as one
 // straight run of code, which is what has to be fetched again after the keyboard manager's
@@ -240,23 +245,22 @@ bool takeTransition(CKBManager* keys, bool turns, CKBTransition& next, int& turn
     return from;
 }
 
-// Asks the keyboard manager what the poll takes from its window's messages, and keeps in the
-// module's table whether the device's poll makes its frame from them.
-void askFrame(const ZORInputDevice* device, const CKBManager* manager, bool framed,
-              CKBFrame& frame) {
-    CKBAskFrame(manager, framed ? 1 : 0, &frame);
-    const bool fromMessages = (frame.flags & CKB_FRAME_ON) != 0;
-    if (fromMessages != framed)
-        setFramed(device, fromMessages);
-}
-
-// The cursor of a frame made from the messages: theirs, or GetCursorPos's when they cannot know
-// it.
-void takeFrameCursor(const CKBFrame& frame, POINT& cursor) {
-    if (frame.flags & CKB_FRAME_CURSOR)
-        cursor = frame.cursor;
-    else
+// A poll after one made from the messages asks the manager first. With the setting still on it
+// reads no mouse and takes the cursor from the messages, or from GetCursorPos when they cannot
+// know it; off again, it reads the mouse as a poll without it does, and leaves the module's
+// table of framed devices. Returns CKBAskFrame's answer. Out of line: most polls make no frame
+// from the messages.
+[[gnu::noinline]] unsigned askFirst(ZORInputDevice& device, const CKBManager* manager,
+                                    POINT& cursor, void (*readMouse)(ZORInputDevice&)) {
+    const unsigned answer = CKBAskFrame(manager, 1, &cursor);
+    if (!(answer & kFrameOn)) {
+        setFramed(&device, false);
+        readMouse(device);
         ::GetCursorPos(&cursor);
+    } else if (!(answer & kFrameCursor)) {
+        ::GetCursorPos(&cursor);
+    }
+    return answer;
 }
 
 } // namespace
@@ -296,22 +300,24 @@ const BYTE* ZORInputDevice::RefreshKeyArray() {
     if (!m_pSink)
         return 1;
     POINT old = m_ptCursor;
-    const bool framed = m_pKBManager && rarely(wasFramed(this));
-    CKBFrame frame = {0, 0, {0, 0}};
-    if (framed)
-        askFrame(this, m_pKBManager, true, frame);
-    if (rarely(framed && (frame.flags & CKB_FRAME_ON))) {
-        takeFrameCursor(frame, m_ptCursor);
+    unsigned asked = 0;
+    if (rarely(g_framedCount != 0) && m_pKBManager && searchFramed(this)) {
+        asked = askFirst(*this, m_pKBManager, m_ptCursor,
+                         [](ZORInputDevice& device) { device.ReadMouseForEvents(); });
     } else {
         ReadMouseForEvents();
         ::GetCursorPos(&m_ptCursor);
+        if (m_pKBManager)
+            asked = CKBAskFrame(m_pKBManager, 0, &m_ptCursor);
     }
-    if (m_pKBManager && !framed)
-        askFrame(this, m_pKBManager, false, frame);
-    if (rarely(frame.waiting > 0)) {
-        old = dealTransitions(m_pSink, m_pKBManager, old, m_nMousePrecision, m_dwDoubleClickTime,
-                              {m_bBothButtons, m_bLButtonDown, m_bRButtonDown, m_bMButtonDown},
-                              framed);
+    if (rarely(asked != 0)) {
+        if ((asked & kFrameOn) && !(asked & kFrameNoWheel))
+            setFramed(this, true);
+        if (asked & CKB_FRAME_WAITING_MASK)
+            old =
+                dealTransitions(m_pSink, m_pKBManager, old, m_nMousePrecision, m_dwDoubleClickTime,
+                                {m_bBothButtons, m_bLButtonDown, m_bRButtonDown, m_bMButtonDown},
+                                (asked & kFrameNoWheel) != 0);
         if (!m_pSink)
             return 0;
     }
@@ -325,8 +331,8 @@ const BYTE* ZORInputDevice::RefreshKeyArray() {
     const Step step{StepKind::Own,       *m_pSink, keys, packPosition(now), modifiersOf(keys),
                     m_dwDoubleClickTime, 0};
     bool quiet = !sendDrag(step, old, now);
-    const LONG wheel = framed ? 0 : m_MouseState.lZ;
-    if (rarely(wheel != 0)) {
+    const LONG wheel = m_MouseState.lZ;
+    if (rarely(wheel != 0) && !(asked & kFrameNoWheel)) {
         quiet = false;
         step.send(IM_WHEEL, wheel);
     }

@@ -19,19 +19,28 @@ enum CKBFrameFlag {
     CKB_FRAME_NO_WHEEL = 0x04,
 };
 
-/// What a DealMouse is told of its keyboard manager.
+/// Where CKBAskFrame's answer has the flags: above the transitions waiting, which the bound
+/// keeps within the low 16 bits.
+enum CKBFrameAnswer {
+    CKB_FRAME_FLAGS_SHIFT = 16,
+    CKB_FRAME_WAITING_MASK = 0xFFFF,
+};
+
+/// What a poll takes from the messages, as the manager's follower is told it (CKB_FOLLOW_FRAME).
 struct CKBFrame {
-    int waiting;    ///< Transitions waiting, as WaitingTransitions counts them.
     unsigned flags; ///< ::CKBFrameFlag bits.
     POINT cursor;   ///< With CKB_FRAME_CURSOR: where the messages put the cursor, on the screen.
 };
 
 extern "C" {
-/// Fills `frame` for a DealMouse: first thing, before the mouse read, when the device's previous
-/// poll made its frame from the messages (`framed` nonzero), else where it asked
-/// WaitingTransitions before, after GetCursorPos. Tells the manager's follower (CKB_FOLLOW_FRAME)
+/// What a DealMouse asks its keyboard manager: first thing, before the mouse read, when the
+/// device's previous poll made its frame from the messages (`framed` nonzero), else where it
+/// asked WaitingTransitions before, after GetCursorPos. Returns the transitions waiting (as
+/// WaitingTransitions counts them) with the ::CKBFrameFlag bits from bit
+/// CKB_FRAME_FLAGS_SHIFT; with CKB_FRAME_CURSOR it has written the messages' cursor into
+/// `cursor`, which it leaves alone otherwise. Tells the manager's follower (CKB_FOLLOW_FRAME)
 /// when a flag is set.
-TALUTIL_API void TALUTIL_CALL CKBAskFrame(const CKBManager* manager, int framed, CKBFrame* frame);
+TALUTIL_API unsigned TALUTIL_CALL CKBAskFrame(const CKBManager* manager, int framed, POINT* cursor);
 /// CKBManager::NextTransition, also giving the turn of the vertical wheel the transition brings
 /// (0 for none). Returns 0, with nothing changed, when none is waiting.
 TALUTIL_API int TALUTIL_CALL CKBTakeTransition(CKBManager* manager, CKBTransition* transition,

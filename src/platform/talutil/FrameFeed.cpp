@@ -135,19 +135,34 @@ void keysCopied(Feed& feed, const unsigned char* keys, bool copied) {
 
 } // namespace talutil
 
+namespace {
+
 // The flags say what the poll takes from the messages; the manager's follower is told of a
-// poll with any, so that a recording writes what the poll used.
-extern "C" void TALUTIL_CALL CKBAskFrame(const CKBManager* manager, int framed, CKBFrame* frame) {
+// poll with any, so that a recording writes what the poll used. Out of line, so that the poll
+// of a manager outside the mode sets up nothing for it.
+[[gnu::noinline]] unsigned askFeed(const CKBManager* manager, bool framed, POINT* cursor) {
     talutil::Feed* feed = talutil::findFeed(manager);
-    frame->waiting = feed ? static_cast<int>(feed->transitions.size()) : 0;
-    frame->flags = framed ? unsigned{CKB_FRAME_NO_WHEEL} : 0u;
-    frame->cursor = POINT{0, 0};
+    CKBFrame frame = {framed ? unsigned{CKB_FRAME_NO_WHEEL} : 0u, {0, 0}};
     if (feed && feed->window && feed->frame.on) {
-        frame->flags |= CKB_FRAME_ON;
-        if (framed && talutil::frameCursor(*feed, frame->cursor))
-            frame->flags |= CKB_FRAME_CURSOR;
+        frame.flags |= CKB_FRAME_ON;
+        if (framed && talutil::frameCursor(*feed, frame.cursor)) {
+            frame.flags |= CKB_FRAME_CURSOR;
+            *cursor = frame.cursor;
+        }
     }
-    if (frame->flags)
+    if (frame.flags)
         talutil::tellFollower(manager, CKB_FOLLOW_FRAME,
-                              reinterpret_cast<const CKBTransition*>(frame));
+                              reinterpret_cast<const CKBTransition*>(&frame));
+    const unsigned waiting = feed ? feed->transitions.size() : 0u;
+    return waiting | frame.flags << CKB_FRAME_FLAGS_SHIFT;
+}
+
+} // namespace
+
+// While no manager is in the mode, a poll that did not make its frame from the messages is
+// answered without a search.
+extern "C" unsigned TALUTIL_CALL CKBAskFrame(const CKBManager* manager, int framed, POINT* cursor) {
+    if (!framed && !talutil::g_claimed.load(std::memory_order_relaxed))
+        return 0;
+    return askFeed(manager, framed != 0, cursor);
 }

@@ -85,14 +85,16 @@ void tellTaken(const void* manager, int step, const CKBTransition* transition, i
               taken ? &transition : nullptr, turn);
 }
 
-// The thread's key state into the array, every key up when that fails; kept for the next
-// Refresh of a frame made from the messages.
-void copyKeyState(unsigned char* keys, talutil::Feed* feed) {
-    const bool copied = GetKeyboardState(keys) != FALSE;
-    if (!copied)
-        std::memset(keys, 0, 256);
-    if (feed)
-        talutil::keysCopied(*feed, keys, copied);
+// Refresh in the message-fed mode: the thread's key state (or, for a frame made from the
+// messages, its last copy while it cannot have changed), then the mode's buttons.
+[[gnu::noinline]] void refreshFed(unsigned char* keys, talutil::Feed& feed) {
+    if (!talutil::keysUnchanged(feed, keys)) {
+        const bool copied = GetKeyboardState(keys) != FALSE;
+        if (!copied)
+            std::memset(keys, 0, 256);
+        talutil::keysCopied(feed, keys, copied);
+    }
+    presentFed(keys, feed);
 }
 
 // Takes the oldest transition waiting, presents it in the array and tells the follower.
@@ -129,11 +131,10 @@ CKBManager::CKBManager() {
 }
 
 void CKBManager::Refresh() {
-    talutil::Feed* feed = modeFeed(this);
-    if (!feed || !talutil::keysUnchanged(*feed, m_KeyState))
-        copyKeyState(m_KeyState, feed);
-    if (feed)
-        presentFed(m_KeyState, *feed);
+    if (talutil::Feed* feed = modeFeed(this))
+        return refreshFed(m_KeyState, *feed);
+    if (!GetKeyboardState(m_KeyState))
+        std::memset(m_KeyState, 0, sizeof m_KeyState);
 }
 
 void CKBManager::OnWindowMessage(void* handle, UINT msg, WPARAM wParam, LPARAM lParam) {
