@@ -115,33 +115,29 @@ bool frameCursor(Feed& feed, POINT& cursor) {
     return true;
 }
 
-bool keysUnchanged(Feed& feed, unsigned char* keys) {
-    const FrameFeed& frame = feed.frame;
-    if (!frame.on || frame.keysStale || !frame.keysRead || !focusHeld(feed))
-        return false;
-    std::memcpy(keys, frame.keys, sizeof frame.keys);
-    return true;
-}
-
-void keysCopied(Feed& feed, const unsigned char* keys, bool copied) {
+void refreshKeys(Feed& feed, unsigned char* keys) {
     FrameFeed& frame = feed.frame;
-    if (!frame.on)
+    if (!frame.keysStale && frame.keysRead && focusHeld(feed)) {
+        std::memcpy(keys, frame.keys, sizeof frame.keys);
         return;
+    }
     frame.keysStale = false;
-    frame.keysRead = copied;
-    if (copied)
+    frame.keysRead = GetKeyboardState(keys) != FALSE;
+    if (frame.keysRead)
         std::memcpy(frame.keys, keys, sizeof frame.keys);
+    else
+        std::memset(keys, 0, sizeof frame.keys);
 }
 
 } // namespace talutil
 
 namespace {
 
-// The flags say what the poll takes from the messages; the manager's follower is told of a
-// poll with any, so that a recording writes what the poll used. Out of line, so that the poll
-// of a manager outside the mode sets up nothing for it.
-[[gnu::noinline]] unsigned askFeed(const CKBManager* manager, bool framed, POINT* cursor) {
-    talutil::Feed* feed = talutil::findFeed(manager);
+// The transitions waiting and the flags of what the poll takes from the messages; the
+// manager's follower is told of a poll with any flag, so that a recording writes what the poll
+// used. Out of line, so that the poll of a manager without the setting sets up nothing for it.
+[[gnu::noinline]] unsigned askFrame(const CKBManager* manager, talutil::Feed* feed, bool framed,
+                                    POINT* cursor) {
     CKBFrame frame = {framed ? unsigned{CKB_FRAME_NO_WHEEL} : 0u, {0, 0}};
     if (feed && feed->window && feed->frame.on) {
         frame.flags |= CKB_FRAME_ON;
@@ -155,6 +151,15 @@ namespace {
                               reinterpret_cast<const CKBTransition*>(&frame));
     const unsigned waiting = feed ? feed->transitions.size() : 0u;
     return waiting | frame.flags << CKB_FRAME_FLAGS_SHIFT;
+}
+
+// A manager without the setting, asked by a poll not made from the messages, is answered with
+// its count. Out of line, so that the poll of a manager outside the mode sets up nothing for it.
+[[gnu::noinline]] unsigned askFeed(const CKBManager* manager, bool framed, POINT* cursor) {
+    talutil::Feed* feed = talutil::findFeed(manager);
+    if (!framed && !(feed && feed->frame.on))
+        return feed ? feed->transitions.size() : 0u;
+    return askFrame(manager, feed, framed, cursor);
 }
 
 } // namespace

@@ -38,10 +38,8 @@ void placeCursor(Feed& feed, POINT at, bool onScreen);
 // Where the messages put the cursor; false when they cannot know it. The first call after
 // the setting or the focus changed may ask GetFocus.
 bool frameCursor(Feed& feed, POINT& cursor);
-// For Refresh: true, with `keys` given the bytes of the last copy, when the thread's key state
-// cannot have changed since that copy.
-bool keysUnchanged(Feed& feed, unsigned char* keys);
-// Refresh copied the thread's key state into `keys`, or failed to (`copied`).
-void keysCopied(Feed& feed, const unsigned char* keys, bool copied);
+// For Refresh with the setting on: the thread's key state into `keys`, the bytes of the last
+// copy while it cannot have changed since, else copied again (zeros when the copy fails).
+void refreshKeys(Feed& feed, unsigned char* keys);
 
 } // namespace talutil

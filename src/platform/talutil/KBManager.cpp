@@ -85,15 +85,13 @@ void tellTaken(const void* manager, int step, const CKBTransition* transition, i
               taken ? &transition : nullptr, turn);
 }
 
-// Refresh in the message-fed mode: the thread's key state (or, for a frame made from the
-// messages, its last copy while it cannot have changed), then the mode's buttons.
+// Refresh in the message-fed mode: the thread's key state (for a frame made from the messages,
+// its last copy while it cannot have changed), then the mode's buttons.
 [[gnu::noinline]] void refreshFed(unsigned char* keys, talutil::Feed& feed) {
-    if (!talutil::keysUnchanged(feed, keys)) {
-        const bool copied = GetKeyboardState(keys) != FALSE;
-        if (!copied)
-            std::memset(keys, 0, 256);
-        talutil::keysCopied(feed, keys, copied);
-    }
+    if (feed.frame.on)
+        talutil::refreshKeys(feed, keys);
+    else if (!GetKeyboardState(keys))
+        std::memset(keys, 0, 256);
     presentFed(keys, feed);
 }
 
