@@ -17,6 +17,20 @@ void copyTransition(const CKBTransition& from, ZORDllTransition& to) {
     to.modifiers = from.modifiers;
 }
 
+// A setting of the keyboard manager that takes one of TalUtil's places when on.
+int32_t setSetting(ZORDllInput* input, bool (CKBManager::*set)(bool), int32_t on) {
+    if (!input)
+        return ZORDLL_ERROR_ARGUMENT;
+    return (input->keys.*set)(on != 0) ? ZORDLL_OK : ZORDLL_ERROR_NO_PLACE;
+}
+
+int32_t getSetting(ZORDllInput* input, bool (CKBManager::*get)() const, int32_t* on) {
+    if (!given(input, on))
+        return ZORDLL_ERROR_ARGUMENT;
+    *on = (input->keys.*get)() ? 1 : 0;
+    return ZORDLL_OK;
+}
+
 } // namespace
 
 int32_t ZORDLL_C_CALL zordll_input_virtual_keys(ZORDllInput* input, uint8_t** keys) {
@@ -65,29 +79,19 @@ int32_t ZORDLL_C_CALL zordll_input_end_message_mode(ZORDllInput* input) {
 }
 
 int32_t ZORDLL_C_CALL zordll_input_set_extra_buttons(ZORDllInput* input, int32_t report) {
-    if (!input)
-        return ZORDLL_ERROR_ARGUMENT;
-    return input->keys.SetExtraButtons(report != 0) ? ZORDLL_OK : ZORDLL_ERROR_NO_PLACE;
+    return setSetting(input, &CKBManager::SetExtraButtons, report);
 }
 
 int32_t ZORDLL_C_CALL zordll_input_extra_buttons(ZORDllInput* input, int32_t* report) {
-    if (!given(input, report))
-        return ZORDLL_ERROR_ARGUMENT;
-    *report = input->keys.ExtraButtons() ? 1 : 0;
-    return ZORDLL_OK;
+    return getSetting(input, &CKBManager::ExtraButtons, report);
 }
 
 int32_t ZORDLL_C_CALL zordll_input_set_frame_from_messages(ZORDllInput* input, int32_t on) {
-    if (!input)
-        return ZORDLL_ERROR_ARGUMENT;
-    return input->keys.SetFrameFromMessages(on != 0) ? ZORDLL_OK : ZORDLL_ERROR_NO_PLACE;
+    return setSetting(input, &CKBManager::SetFrameFromMessages, on);
 }
 
 int32_t ZORDLL_C_CALL zordll_input_frame_from_messages(ZORDllInput* input, int32_t* on) {
-    if (!given(input, on))
-        return ZORDLL_ERROR_ARGUMENT;
-    *on = input->keys.FrameFromMessages() ? 1 : 0;
-    return ZORDLL_OK;
+    return getSetting(input, &CKBManager::FrameFromMessages, on);
 }
 
 int32_t ZORDLL_C_CALL zordll_input_waiting_transitions(ZORDllInput* input, uint32_t* waiting) {

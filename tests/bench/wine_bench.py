@@ -14,6 +14,7 @@ the frame alone, with the pointer at rest and moving.
 
 import argparse
 import collections
+import contextlib
 import math
 import os
 import re
@@ -78,52 +79,54 @@ MARKED_KINDS = ("module", "raw", "fed", "frame")
 MARKED_FRAMES = 2000
 
 
-def server_requests(desktop, args):
-    """The wineserver requests of one frame of each kind, by request name, counted in the
-    server's trace (the server writes it to its log): two runs of different lengths, the
-    difference divided by the difference of frames."""
-    log = os.path.join(args.logs, "wineserver.log")
+@contextlib.contextmanager
+def server_trace(desktop, args):
+    """The server's trace (WINEDEBUG=+server, which the server writes to its log) for the runs
+    inside; gives the log's path."""
     saved = desktop.env
     desktop.env = dict(saved, WINEDEBUG="+server")
-    per_frame = {}
     try:
+        yield os.path.join(args.logs, "wineserver.log")
+    finally:
+        desktop.env = saved
+
+
+def server_requests(desktop, args):
+    """The wineserver requests of one frame of each kind, by request name, counted in the
+    server's trace: two runs of different lengths, the difference divided by the difference
+    of frames."""
+    per_frame = {}
+    with server_trace(desktop, args) as log:
         for kind in FRAME_KINDS:
             totals = []
             for frames in (1000, 3000):
                 start = os.path.getsize(log)
                 output = run_bench(desktop, args, ["--only", kind, frames], 300)
-                thread = re.search(r"on thread ([0-9a-f]+)", output).group(1)
-                totals.append(count_requests(log, start, thread))
+                totals.append(collections.Counter(requests_of(log, start, output)))
             names = set(totals[0]) | set(totals[1])
             per_frame[kind] = {name: (totals[1][name] - totals[0][name]) / 2000 for name in names}
-    finally:
-        desktop.env = saved
     return per_frame
 
 
-def count_requests(log, start, thread):
-    """Requests of one thread in the trace after `start`, by name: "TID: name( args )"
-    lines, not the replies ("TID: name() = ...")."""
+def requests_of(log, start, output):
+    """The names of the requests of the run's thread (which its output names) in the trace
+    after `start`: "TID: name( args )" lines, not the replies ("TID: name() = ...")."""
+    thread = re.search(r"on thread ([0-9a-f]+)", output).group(1)
     request = re.compile(r"^" + thread + r": (\w+)\(")
-    counts = collections.Counter()
     with open(log, "rb") as trace:
         trace.seek(start)
         for line in trace.read().decode(errors="replace").splitlines():
             match = request.match(line)
             if match and ") = " not in line:
-                counts[match.group(1)] += 1
-    return counts
+                yield match.group(1)
 
 
 def marked_requests(desktop, args, pointer):
     """The wineserver requests inside one frame of each of MARKED_KINDS, by request name: the
     requests of the program's thread between the two get_queue_status requests that
     --mark-frames puts around each frame, averaged over the frames."""
-    log = os.path.join(args.logs, "wineserver.log")
-    saved = desktop.env
-    desktop.env = dict(saved, WINEDEBUG="+server")
     per_frame = {}
-    try:
+    with server_trace(desktop, args) as log:
         for kind in MARKED_KINDS:
             desktop.xdotool("mousemove", *PATH[0])
             start = os.path.getsize(log)
@@ -133,29 +136,19 @@ def marked_requests(desktop, args, pointer):
                     output = run_bench(desktop, args, options, 600)
             else:
                 output = run_bench(desktop, args, options, 600)
-            thread = re.search(r"on thread ([0-9a-f]+)", output).group(1)
-            per_frame[kind] = count_marked(log, start, thread)
-    finally:
-        desktop.env = saved
+            per_frame[kind] = count_marked(requests_of(log, start, output))
     return per_frame
 
 
-def count_marked(log, start, thread):
-    """The requests of one thread between each pair of get_queue_status requests in the trace
-    after `start`, by name, per pair."""
-    request = re.compile(r"^" + thread + r": (\w+)\(")
+def count_marked(requests):
+    """The requests between each pair of get_queue_status requests, by name, per pair."""
     counts, frames, inside = collections.Counter(), 0, False
-    with open(log, "rb") as trace:
-        trace.seek(start)
-        for line in trace.read().decode(errors="replace").splitlines():
-            match = request.match(line)
-            if not match or ") = " in line:
-                continue
-            if match.group(1) == "get_queue_status":
-                frames += not inside
-                inside = not inside
-            elif inside:
-                counts[match.group(1)] += 1
+    for name in requests:
+        if name == "get_queue_status":
+            frames += not inside
+            inside = not inside
+        elif inside:
+            counts[name] += 1
     return {name: count / max(frames, 1) for name, count in counts.items()}
 
 

@@ -13,14 +13,6 @@ using zorsim::Op;
 
 constexpr unsigned L = IMF_LBUTTON, SHIFT = IMF_SHIFT;
 
-constexpr LPARAM client(int x, int y) {
-    return static_cast<LPARAM>((static_cast<unsigned>(y) & 0xFFFF) << 16 |
-                               (static_cast<unsigned>(x) & 0xFFFF));
-}
-int P(int x, int y) {
-    const long long bits = (y & 0xFFFFLL) * 65536 + (x & 0xFFFF);
-    return static_cast<int>(bits >= 0x80000000LL ? bits - 0x100000000LL : bits);
-}
 WPARAM turnOf(int turn) {
     return static_cast<WPARAM>(static_cast<unsigned>(turn) & 0xFFFF) << 16;
 }

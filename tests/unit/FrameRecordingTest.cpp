@@ -48,14 +48,6 @@ protected:
 
 POINT FrameRecordingTest::s_cursor;
 
-std::vector<std::string> lines(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::string> out;
-    for (std::string line; std::getline(in, line);)
-        out.push_back(line);
-    return out;
-}
-
 bool hasLine(const std::vector<std::string>& written, const std::string& line) {
     return std::find(written.begin(), written.end(), line) != written.end();
 }
@@ -183,7 +175,7 @@ TEST_F(FrameRecordingTest, ARecordingOfFramesMadeFromTheMessagesReplaysPollByPol
     EXPECT_EQ(zorsim::calls(zorsim::Op::GetCursorPos).size(), liveAsked)
         << "and asked for the cursor where the live ones did";
     EXPECT_EQ(liveReads, 4u);
-    const std::vector<std::string> written = lines(path);
+    const std::vector<std::string> written = fileLines(path);
     for (const char* line : {"framefrommessages on", "framefrommessages off", "mousemove 330 230",
                              "mouseleave", "wheel 240", "endmode"})
         EXPECT_TRUE(hasLine(written, line)) << line;
@@ -222,7 +214,7 @@ TEST_F(FrameRecordingTest, TurnsMergedPastTheBoundReplayAsTheManagerKeptThem) {
         EXPECT_TRUE(host.recorder.Close());
         live = host.polls;
     }
-    const std::vector<std::string> written = lines(path);
+    const std::vector<std::string> written = fileLines(path);
     EXPECT_TRUE(hasLine(written, "vwheel 32767 310 210 34364")) << "a whole turn first";
     EXPECT_EQ(replayedPolls(path, kDoubleClick), live);
 }
