@@ -115,7 +115,8 @@ public:
     /// host's own Refresh finds one), the oldest is taken and presented as NextTransition
     /// presents it; with none waiting, the buttons are as the latest message left them and
     /// every other byte is the thread's. Bit 0x80 of a button byte is then the message-fed
-    /// state and bit 0x01 the thread's.
+    /// state and bit 0x01 the thread's. With SetFrameFromMessages the thread's bytes are those
+    /// of the last copy while the thread's key state cannot have changed (see there).
     void Refresh();
 
     /// \brief Feeds one window message to the manager; call it from the window procedure
@@ -242,8 +243,8 @@ public:
     /// - Every WM_MOUSEWHEEL is kept as a transition that changes no button, at its message's
     ///   place and time, in order with the buttons, and DealMouse sends its turn as IM_WHEEL at
     ///   that transition's step (120 a notch, the message's unit); DealMouse makes no
-    ///   DirectInput read of the mouse, so the raw mouse state (ZORInputDevice::GainMouseState,
-    ///   GetMousePos, IsMSDown) is what the host's own reads leave. The poll that finds the
+    ///   DirectInput read of the mouse, so the raw mouse state (ZORInputDevice::GetMousePos,
+    ///   IsMSDown) is what the host's own ZORInputDevice::GainMouseState left. The poll that finds the
     ///   setting on for the first time still reads the mouse and sends DirectInput's wheel,
     ///   and the turns that poll takes from the messages it does not send; the poll that
     ///   finds it off again sends no DirectInput turn, as DirectInput's count then holds turns
