@@ -123,7 +123,8 @@ public:
     /// host's own Refresh finds one), the oldest is taken and presented as NextTransition
     /// presents it; with none waiting, the buttons are as the latest message left them and
     /// every other byte is the thread's. Bit 0x80 of a button byte is then the message-fed
-    /// state and bit 0x01 the thread's.
+    /// state and bit 0x01 the thread's. With SetFrameFromMessages the thread's bytes are those
+    /// of the last copy while the thread's key state cannot have changed (see there).
     void Refresh();
 
     /// \brief Feeds one window message to the manager; call it from the window procedure
@@ -315,6 +316,54 @@ public:
     /// \return the count, 0 outside the mode.
     /// \since 1.3
     unsigned long DroppedKeyEvents() const;
+    /// \brief Has each frame take from the window's messages what they already tell, instead
+    /// of asking the platform: the cursor, the wheel and the thread's key state.
+    ///
+    /// While it is on, in the message-fed mode:
+    /// - ZORInputDevice::DealMouse takes the cursor from the latest WM_MOUSEMOVE or button
+    ///   message (lParam, turned into screen coordinates) and calls GetCursorPos only when the
+    ///   messages cannot know it: no such message came since the mode started or the setting
+    ///   was turned on, the cursor left the client area (WM_MOUSELEAVE, which the manager asks
+    ///   for with TrackMouseEvent(TME_LEAVE) at the first move), the window lost or gained the
+    ///   focus, the application was deactivated or activated, or the capture went. A wheel
+    ///   message moves a cursor so known to its own place (GetMessagePos).
+    /// - Every WM_MOUSEWHEEL is kept as a transition that changes no button, at its message's
+    ///   place and time, in order with the buttons, and DealMouse sends its turn as IM_WHEEL at
+    ///   that transition's step (120 a notch, the message's unit); DealMouse makes no
+    ///   DirectInput read of the mouse, so the raw mouse state (ZORInputDevice::GetMousePos,
+    ///   IsMSDown) is what the host's own ZORInputDevice::GainMouseState left. The poll that finds
+    ///   the setting on for the first time still reads the mouse and sends DirectInput's wheel, and
+    ///   the turns that poll takes from the messages it does not send; the poll that finds it off
+    ///   again sends no DirectInput turn, as DirectInput's count then holds turns the messages
+    ///   already gave, and sends those it takes from the messages.
+    /// - Refresh copies the thread's key state (GetKeyboardState) only when it may have
+    ///   changed since the last copy: on the first call, when a keyboard or mouse input
+    ///   message (WM_KEYFIRST to WM_KEYLAST, WM_MOUSEFIRST to WM_MOUSELAST, WM_NCMOUSEMOVE to
+    ///   WM_NCXBUTTONDBLCLK) reached the manager since then, for its window or any other one,
+    ///   when the window did not hold the focus throughout, after a WM_CAPTURECHANGED, a
+    ///   WM_EXITSIZEMOVE or a WM_EXITMENULOOP, and after a copy that failed. Otherwise it gives
+    ///   the bytes of the last copy again: the thread's key state changes only as the thread
+    ///   takes input messages from its queue. This holds only while every input message the
+    ///   thread takes reaches the manager: a host that takes one without dispatching it
+    ///   (TranslateAccelerator, IsDialogMessage, handling it in its own loop) or changes the
+    ///   key state itself (SetKeyboardState, AttachThreadInput) forwards it to
+    ///   OnWindowMessage itself, or calls SetFrameFromMessages(true) again, which has the
+    ///   next Refresh copy the key state afresh.
+    ///
+    /// It may be called before the mode starts, as SetExtraButtons; ending the mode forgets it.
+    /// The events are those of the message-fed mode without it, but for the wheel's unit
+    /// (DirectInput counts device units) and for where the cursor is while the window is not
+    /// told of its leaving yet (under Wine, WM_MOUSELEAVE comes from a timer at the mouse's
+    /// hover time, 400 ms by default).
+    /// \param on whether to make frames from the messages.
+    /// \return false, with nothing changed, when TalUtil has no free place for the manager.
+    /// \since 1.3
+    bool SetFrameFromMessages(bool on);
+
+    /// \brief Whether SetFrameFromMessages(true) is in force.
+    /// \return true while frames are made from the messages.
+    /// \since 1.3
+    bool FrameFromMessages() const;
 
     /// \brief The virtual-key array, 256 bytes; hosts may also write it.
     /// \return the array, valid for the object's lifetime.

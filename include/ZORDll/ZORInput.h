@@ -475,7 +475,8 @@ public:
     /// \return 0x80 when down; 0 when up or for any other index.
     int IsMSDown(int button) const;
     /// \brief The cursor position the last DealMouse took (with GetCursorPos, in screen
-    /// pixels), (0, 0) before the first. For the position now, call the Windows GetCursorPos.
+    /// pixels, or from the window's messages with CKBManager::SetFrameFromMessages), (0, 0)
+    /// before the first. For the position now, call the Windows GetCursorPos.
     /// \return the device's own record, valid for its lifetime.
     const POINT* GetCursorPos() const;
     /// \brief The movement threshold in pixels.
@@ -513,6 +514,14 @@ public:
     /// CKBManager::SetTextInput the key events and characters come as events of their own
     /// (IM_KEYDOWN to IM_CHAR), before the transition whose message came after theirs, or after
     /// the last one, and before the call's own step.
+    ///
+    /// With CKBManager::SetFrameFromMessages (since 1.3) the calls after the one that finds
+    /// it on read no mouse: the cursor is where the window's latest mouse message put it
+    /// (GetCursorPos only when the messages cannot know it), each WM_MOUSEWHEEL is an
+    /// IM_WHEEL at its transition (before IM_HWHEEL), and the call's own step sends no wheel;
+    /// GetMousePos and IsMSDown then give what the host's own GainMouseState left.
+    /// The call that finds it on reads the mouse and sends DirectInput's turn, as without it;
+    /// the call after the last one made so sends no DirectInput turn.
     ///
     /// Without a keyboard manager every button and modifier key reads as up, and modifiers
     /// are 0: moves and wheel turns are reported, and so is the release of a button the

@@ -90,8 +90,10 @@ public:
     /// poll, where and when they happened, whatever the host does between DealMouse and
     /// Record, and also those that waited at Open. So it writes each key event and character
     /// (CKBManager::SetKeyEvents, CKBManager::SetTextInput) as a poll takes it. It writes the
-    /// end of each mode, and each change of the extra-buttons, key-events and text settings.
-    /// Following the manager takes none of TalUtil's places of the message-fed mode.
+    /// end of each mode, and each change of the extra-buttons, key-events and text settings
+    /// and of the frame made from the messages (CKBManager::SetFrameFromMessages), and of such
+    /// a frame what the poll took: the wheel's turns of the messages, and where the cursor came
+    /// from. Following the manager takes none of TalUtil's places of the message-fed mode.
     /// \param path the session file to write, its name in UTF-8, on Windows too, where it is
     /// opened by its wide-character name (at most 1,023 UTF-16 units: longer is ENAMETOOLONG,
     /// a name that is not UTF-8 EINVAL).
@@ -157,10 +159,12 @@ private:
     static void ZORDLL_CALL FollowStep(void* recorder, int step, const CKBTransition* transition);
     static void ZORDLL_CALL FollowKeyEvent(void* recorder, const CKBKeyEvent* event);
     void Follow();
-    void WriteTransition(const CKBTransition& transition);
+    void FollowFrame(unsigned flags, POINT cursor);
+    void WriteTransition(const CKBTransition& transition, int turn);
     void WriteKeyEvent(const CKBKeyEvent& event);
     void WriteKeySettings(Text& out, unsigned char settings);
-    int WriteWholeTurns(int turn, POINT at, DWORD time);
+    int WriteWholeTurns(const char* verb, int turn, POINT at, DWORD time);
+    void WriteFrame(Text& out);
     void EndMode();
     void WriteEndOfMode(Text& out);
     void WriteExtraButtons(Text& out);
@@ -194,7 +198,9 @@ private:
     POINT m_cursor; // the cursor written last
     int m_error;
     DWORD m_doubleClickTime;
-    DWORD m_stepTime; // of the transition whose step is being delivered
+    DWORD m_stepTime;    // of the transition whose step is being delivered
+    POINT m_frameCursor; // where the poll's frame made from the messages took the cursor
+    POINT m_frameMove;   // where the replay's window was last told the cursor is (mousemove)
     Release m_left, m_right;
     bool m_started;                   // a poll has been written
     bool m_following;                 // m_keys tells the recorder the transitions it takes
@@ -203,9 +209,12 @@ private:
     bool m_endPending;                // the mode ended after it: "endmode" follows the poll
     unsigned char m_extraButtons;     // the setting the replay has: 0 off, 1 on, 2 not known
     unsigned char m_keySettings;      // the replay's key events (bit 0) and text (bit 1)
+    unsigned char m_frameFlags;       // what the poll took from the messages (CKBFrameFlag)
+    unsigned char m_frameSetting;     // the replay's frame from the messages: 0 off, 1 on
+    unsigned char m_frameSaid;        // last written: 0 nothing, 1 mousemove, 2 mouseleave
     unsigned char m_scanDown[32];     // bit k of byte j: scan code 8j + k written as down
     unsigned char m_virtualKeys[256]; // the virtual-key bytes written last
-    char m_padding[1];                // to a multiple of 8 bytes
+    char m_padding[6];                // to a multiple of 8 bytes
 
     // The members' sizes add up to the object's: the compiler added no padding, so each
     // member is at its natural alignment and at the same offset under any packing, the sum
@@ -221,11 +230,13 @@ private:
                               sizeof m_deviceScanCodes + sizeof m_keyArray + sizeof m_keys +
                               sizeof m_hostSink + sizeof m_sink + sizeof m_polls + sizeof m_events +
                               sizeof m_tick + sizeof m_cursor + sizeof m_error +
-                              sizeof m_doubleClickTime + sizeof m_stepTime + sizeof m_left +
-                              sizeof m_right + sizeof m_started + sizeof m_following +
-                              sizeof m_inTransitionStep + sizeof m_refreshed + sizeof m_endPending +
-                              sizeof m_extraButtons + sizeof m_keySettings + sizeof m_scanDown +
-                              sizeof m_virtualKeys + sizeof m_padding,
+                              sizeof m_doubleClickTime + sizeof m_stepTime + sizeof m_frameCursor +
+                              sizeof m_frameMove + sizeof m_left + sizeof m_right +
+                              sizeof m_started + sizeof m_following + sizeof m_inTransitionStep +
+                              sizeof m_refreshed + sizeof m_endPending + sizeof m_extraButtons +
+                              sizeof m_keySettings + sizeof m_frameFlags + sizeof m_frameSetting +
+                              sizeof m_frameSaid + sizeof m_scanDown + sizeof m_virtualKeys +
+                              sizeof m_padding,
                       "the compiler adds no padding to ZORRecorder");
     }
 };

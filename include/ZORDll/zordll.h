@@ -187,7 +187,10 @@ enum ZORDllInputFlag {
      * \since 1.3 */
     ZORDLL_INPUT_STICKY_KEYS = 0x04,
     /** Report the characters typed, as zordll_input_set_text_input does. \since 1.3 */
-    ZORDLL_INPUT_TEXT_INPUT = 0x08
+    ZORDLL_INPUT_TEXT_INPUT = 0x08,
+    /** Make each poll from the window's messages (the cursor, the wheel, the key state), as
+     * zordll_input_set_frame_from_messages does. \since 1.3 */
+    ZORDLL_INPUT_FRAME_FROM_MESSAGES = 0x10
 };
 
 /** \brief The bound of the message-fed mode (::CKB_TRANSITION_CAPACITY), for a host that
@@ -653,6 +656,27 @@ ZORDLL_C_API int32_t ZORDLL_C_CALL zordll_input_text_input(ZORDllInput* input, i
  * \return ::ZORDLL_OK. \since 1.3 */
 ZORDLL_C_API int32_t ZORDLL_C_CALL zordll_input_dropped_key_events(ZORDllInput* input,
                                                                    uint64_t* dropped);
+
+/** \brief Whether each poll takes from the window's messages what they already tell instead of
+ * asking the platform (CKBManager::SetFrameFromMessages): the cursor from the latest mouse
+ * message (GetCursorPos only when the messages cannot know it), the wheel from WM_MOUSEWHEEL
+ * (120 a notch; no DirectInput read of the mouse, so zordll_input_mouse_state gives only
+ * what zordll_input_read_mouse reads), and the key state copied again only after an input
+ * message, a focus change, or a call of this function with a nonzero `on`. May be set before
+ * the mode starts; ending the mode forgets it.
+ * \param input the handle.
+ * \param on nonzero to make the polls from the messages.
+ * \return ::ZORDLL_OK; ::ZORDLL_ERROR_NO_PLACE (nothing changes). \since 1.3 */
+ZORDLL_C_API int32_t ZORDLL_C_CALL zordll_input_set_frame_from_messages(ZORDllInput* input,
+                                                                        int32_t on);
+
+/** \brief Whether the polls are made from the window's messages
+ * (CKBManager::FrameFromMessages).
+ * \param input the handle.
+ * \param on receives 1 or 0.
+ * \return ::ZORDLL_OK. \since 1.3 */
+ZORDLL_C_API int32_t ZORDLL_C_CALL zordll_input_frame_from_messages(ZORDllInput* input,
+                                                                    int32_t* on);
 
 /** \brief How many transitions wait for the next poll (CKBManager::WaitingTransitions).
  * \param input the handle.

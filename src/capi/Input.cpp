@@ -93,7 +93,8 @@ ZORInputInit record(zordll::Handle& input, const ZORDllInputInfo& info) {
 
 // The flags, each asking the keyboard manager for a setting of its own.
 constexpr uint32_t kFlags[] = {ZORDLL_INPUT_EXTRA_BUTTONS, ZORDLL_INPUT_KEY_EVENTS,
-                               ZORDLL_INPUT_STICKY_KEYS, ZORDLL_INPUT_TEXT_INPUT};
+                               ZORDLL_INPUT_STICKY_KEYS, ZORDLL_INPUT_TEXT_INPUT,
+                               ZORDLL_INPUT_FRAME_FROM_MESSAGES};
 
 // Asks for the setting of a flag. (A switch, not a table of member pointers: the MSVC ABI
 // takes the address of an imported function only at run time.)
@@ -105,8 +106,10 @@ bool askFor(CKBManager& keys, uint32_t flag) {
         return keys.SetKeyEvents(true);
     case ZORDLL_INPUT_STICKY_KEYS:
         return keys.SetStickyKeys(true);
-    default:
+    case ZORDLL_INPUT_TEXT_INPUT:
         return keys.SetTextInput(true);
+    default:
+        return keys.SetFrameFromMessages(true);
     }
 }
 

@@ -128,6 +128,14 @@ int32_t ZORDLL_C_CALL zordll_input_dropped_key_events(ZORDllInput* input, uint64
     return ZORDLL_OK;
 }
 
+int32_t ZORDLL_C_CALL zordll_input_set_frame_from_messages(ZORDllInput* input, int32_t on) {
+    return changeSetting(input, &CKBManager::SetFrameFromMessages, on);
+}
+
+int32_t ZORDLL_C_CALL zordll_input_frame_from_messages(ZORDllInput* input, int32_t* on) {
+    return readSetting(input, &CKBManager::FrameFromMessages, on);
+}
+
 int32_t ZORDLL_C_CALL zordll_input_waiting_transitions(ZORDllInput* input, uint32_t* waiting) {
     zordll::Handle* const handle = zordll::handleOf(input);
     if (!given(handle, waiting))

@@ -1,5 +1,6 @@
 #include <ZORDll/ZORInput.h>
 
+#include "../core/ModuleState.h"
 #include "Interfaces.h"
 
 #include <cstring>
@@ -7,6 +8,17 @@
 using zordll::addRef;
 using zordll::kDefaultCoopLevel;
 using zordll::releaseInterface;
+
+namespace {
+
+// A device made where one was destroyed makes its first poll as a new device does, whatever
+// the one before made its polls from (see DealMouse).
+void forgetFrames(const ZORInputDevice* device) {
+    if (zordll::wasFramed(device))
+        zordll::setFramed(device, false);
+}
+
+} // namespace
 
 ZORInputDevice::ZORInputDevice()
     : m_hWnd(nullptr), m_hInstance(nullptr), m_pDI(nullptr), m_pKeyboard(nullptr),
@@ -39,6 +51,7 @@ ZORInputDevice::~ZORInputDevice() {
     ZORInputDevice::Release();
     if (sm_pDevice == this)
         sm_pDevice = nullptr;
+    forgetFrames(this);
 }
 
 // Copies every member and takes this object's own reference on each interface.

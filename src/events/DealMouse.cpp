@@ -1,6 +1,7 @@
 #include <ZORDll/ZORInput.h>
 
 #include "../device/Interfaces.h"
+#include "../platform/talutil/Frame.h"
 #include "../platform/talutil/KeyEvents.h"
 #include "MouseEvents.h"
 
@@ -12,6 +13,11 @@ namespace {
 
 // What a sink set without a keyboard manager sees: every key and button up.
 constexpr BYTE kNoKeys[256] = {};
+
+// CKBAskFrame's answer: the flags of a poll made from the messages, the steps waiting.
+constexpr unsigned kFrameOn = unsigned{CKB_FRAME_ON} << CKB_FRAME_FLAGS_SHIFT;
+constexpr unsigned kFrameCursor = unsigned{CKB_FRAME_CURSOR} << CKB_FRAME_FLAGS_SHIFT;
+constexpr unsigned kFrameNoWheel = unsigned{CKB_FRAME_NO_WHEEL} << CKB_FRAME_FLAGS_SHIFT;
 
 // Marks what most calls do not see: a button held or changing, a chord, a drag, a wheel
 // turn. The compiler then lays out a call with the buttons up, at rest or moving, as one
@@ -161,15 +167,20 @@ void dealMotion(const Step& step, POINT from, POINT to, int precision) {
 }
 
 // One transition the manager has presented in its array, as a host that polls after every
-// message sees it, the cursor having come from `from` (normally its own place). Such a host's
-// poll at the message that ends a chord sends no click, and its next one, before any later
-// message, the release of the button held before the chord: both are this transition's, so
-// it sends that release last, at its own place and time.
-void dealTransition(const Step& step, const CKBTransition& transition, POINT from, int precision,
-                    bool extraButtons, Machines machines) {
+// message sees it, the cursor having come from `from` (normally its own place), with the turn
+// of the vertical wheel it brings in a frame made from the messages. Such a host's poll at the
+// message that ends a chord sends no click, and its next one, before any later message, the
+// release of the button held before the chord: both are this transition's, so it sends that
+// release last, at its own place and time.
+void dealTransition(const Step& step, const CKBTransition& transition, int turn, POINT from,
+                    int precision, bool extraButtons, Machines machines) {
     const bool moved = movedPast(from, transition.pt, precision);
     const bool chordHeld = machines.chord != 0;
     bool quiet = !sendDrag(step, from, transition.pt);
+    if (rarely(turn != 0)) {
+        quiet = false;
+        step.send(IM_WHEEL, turn);
+    }
     if (extraButtons && transition.hwheel != 0) {
         quiet = false;
         step.send(IM_HWHEEL, transition.hwheel);
@@ -222,15 +233,24 @@ Step stepAt(StepKind kind, ZORInputSink& sink, const BYTE* keys, const CKBTransi
         transition.time};
 }
 
+// Takes the oldest transition waiting, with the turn of the vertical wheel it brings when the
+// call reports those (`turns`).
+bool takeTransition(CKBManager* keys, bool turns, CKBTransition& next, int& turn) {
+    turn = 0;
+    return turns ? CKBTakeTransition(keys, &next, &turn) != 0 : keys->NextTransition(&next);
+}
+
 // Delivers the transitions of a message-fed keyboard manager, oldest first, each after the
 // key events that came before it and the motion that led to it, then the key events after the
 // last one, and returns where the last transition happened: those waiting when the call
 // began, and those a sink's own message pump adds meanwhile, up to twice each bound, so that
 // the call ends. It stops early when a sink's call leaves the device without a sink or with
-// another manager. Out of line: most calls have none.
+// another manager. With `turns`, a transition also sends the vertical wheel's turn it brings.
+// Out of line: most calls have none.
 [[gnu::noinline]] POINT dealTransitions(ZORInputSink* const& sink, CKBManager* const& manager,
                                         POINT from, const int& precision,
-                                        const DWORD& doubleClickTime, Machines machines) {
+                                        const DWORD& doubleClickTime, Machines machines,
+                                        bool turns) {
     CKBManager* const keys = manager;
     const BYTE* const array = reinterpret_cast<const BYTE*>(keys);
     const bool extraButtons = keys->ExtraButtons();
@@ -246,13 +266,32 @@ Step stepAt(StepKind kind, ZORInputSink& sink, const BYTE* keys, const CKBTransi
                        precision);
             from = next.pt;
         }
-        if (!sink || manager != keys || !keys->NextTransition(&next))
+        int turn;
+        if (!sink || manager != keys || !takeTransition(keys, turns, next, turn))
             break;
         dealTransition(stepAt(StepKind::Transition, *sink, array, next, doubleClickTime), next,
-                       from, precision, extraButtons, machines);
+                       turn, from, precision, extraButtons, machines);
         from = next.pt;
     }
     return from;
+}
+
+// A poll after one made from the messages asks the manager first. With the setting still on it
+// reads no mouse and takes the cursor from the messages, or from GetCursorPos when they cannot
+// know it; off again, it reads the mouse as a poll without it does, and leaves the module's
+// table of framed devices. Returns CKBAskFrame's answer. Out of line: most polls make no frame
+// from the messages.
+[[gnu::noinline]] unsigned askFirst(ZORInputDevice& device, const CKBManager* manager,
+                                    POINT& cursor, void (*readMouse)(ZORInputDevice&)) {
+    const unsigned answer = CKBAskFrame(manager, 1, &cursor);
+    if (!(answer & kFrameOn)) {
+        setFramed(&device, false);
+        readMouse(device);
+        ::GetCursorPos(&cursor);
+    } else if (!(answer & kFrameCursor)) {
+        ::GetCursorPos(&cursor);
+    }
+    return answer;
 }
 
 } // namespace
@@ -278,15 +317,38 @@ const BYTE* ZORInputDevice::RefreshKeyArray() {
 // modifiers and the button steps) into it: after each platform call the module's code goes
 // on in the same function, instead of in small pieces of several functions, each of which the
 // platform call before it has pushed out of the caches.
+//
+// A keyboard manager asked to make frames from its window's messages
+// (CKBManager::SetFrameFromMessages) is asked first, when the device's previous poll made its
+// frame so (`framed`): the poll then reads no mouse, takes the cursor from the messages when
+// they know it, and sends the vertical wheel's turns the transitions bring instead of
+// DirectInput's. Otherwise the manager is asked after the cursor's read, where a poll of 1.2
+// asked for the transitions waiting; a poll that finds the setting on there still reads the
+// mouse and sends its wheel, and the next one makes its frame from the messages. The poll
+// after one made from the messages sends no DirectInput turn: DirectInput's count then holds
+// those the messages gave.
 [[gnu::flatten]] long ZORInputDevice::DealMouse() {
     if (!m_pSink)
         return 1;
     POINT old = m_ptCursor;
-    ReadMouseForEvents();
-    ::GetCursorPos(&m_ptCursor);
-    if (m_pKBManager && rarely(CKBWaitingSteps(m_pKBManager) > 0)) {
-        old = dealTransitions(m_pSink, m_pKBManager, old, m_nMousePrecision, m_dwDoubleClickTime,
-                              {m_bBothButtons, m_bLButtonDown, m_bRButtonDown, m_bMButtonDown});
+    unsigned asked = 0;
+    if (rarely(g_framedCount != 0) && m_pKBManager && searchFramed(this)) {
+        asked = askFirst(*this, m_pKBManager, m_ptCursor,
+                         [](ZORInputDevice& device) { device.ReadMouseForEvents(); });
+    } else {
+        ReadMouseForEvents();
+        ::GetCursorPos(&m_ptCursor);
+        if (m_pKBManager)
+            asked = CKBAskFrame(m_pKBManager, 0, &m_ptCursor);
+    }
+    if (rarely(asked != 0)) {
+        if ((asked & kFrameOn) && !(asked & kFrameNoWheel))
+            setFramed(this, true);
+        if (asked & CKB_FRAME_WAITING_MASK)
+            old =
+                dealTransitions(m_pSink, m_pKBManager, old, m_nMousePrecision, m_dwDoubleClickTime,
+                                {m_bBothButtons, m_bLButtonDown, m_bRButtonDown, m_bMButtonDown},
+                                (asked & kFrameNoWheel) != 0);
         if (!m_pSink)
             return 0;
     }
@@ -300,9 +362,10 @@ const BYTE* ZORInputDevice::RefreshKeyArray() {
     const Step step{StepKind::Own,       *m_pSink, keys, packPosition(now), modifiersOf(keys),
                     m_dwDoubleClickTime, 0};
     bool quiet = !sendDrag(step, old, now);
-    if (rarely(m_MouseState.lZ != 0)) {
+    const LONG wheel = m_MouseState.lZ;
+    if (rarely(wheel != 0) && !(asked & kFrameNoWheel)) {
         quiet = false;
-        step.send(IM_WHEEL, m_MouseState.lZ);
+        step.send(IM_WHEEL, wheel);
     }
     dealChordAndClicks(step, m_bBothButtons, m_bLButtonDown, m_bRButtonDown);
     dealMiddleButton(step, m_bMButtonDown);

@@ -3,6 +3,7 @@
 #include "MappedFile.h"
 
 #include "../platform/talutil/Follow.h"
+#include "../platform/talutil/Frame.h"
 
 #include <TalUtil/KBManager.h>
 
@@ -13,14 +14,15 @@
 namespace {
 
 // The longest poll: a tick, a cursor, every virtual key and every scan code changed, a wheel
-// turn, the poll itself, and the end of the mode and a change of the extra-buttons, key-events
-// and text settings after it.
-constexpr size_t kMaxPollText = 16 + 31 + 255 * 13 + 255 * 14 + 18 + 5 + 8 + 17 + 2 * 15;
+// turn or the end of a frame made from the messages and where it took the cursor, the poll
+// itself, and the end of the mode and a change of the extra-buttons, key-events and text
+// settings after it.
+constexpr size_t kMaxPollText = 16 + 31 + 255 * 13 + 255 * 14 + 23 + 34 + 5 + 8 + 17 + 2 * 15;
 constexpr size_t kMaxHeaderText = 160;
 // The longest transition: the end of the mode before it, a change of the extra-buttons
-// setting, the three modifier keys' bytes, a horizontal turn, then one line for each of the
-// five buttons.
-constexpr size_t kMaxTransitionText = 8 + 17 + 3 * 13 + 48 + 5 * 52;
+// setting, the three modifier keys' bytes, a vertical and a horizontal turn, then one line for
+// each of the five buttons.
+constexpr size_t kMaxTransitionText = 8 + 17 + 3 * 13 + 2 * 48 + 5 * 52;
 // The longest key event: the end of the mode before it, the two settings, the three modifier
 // keys' bytes and the line itself.
 constexpr size_t kMaxKeyEventText = 8 + 2 * 15 + 3 * 13 + 40;
@@ -149,8 +151,10 @@ ZORRecorder::ZORRecorder(ZORInputSink* hostSink)
       m_hostSink(hostSink), m_sink(*this), m_polls(0), m_events(0), m_tick(0), m_error(0),
       m_doubleClickTime(0), m_stepTime(0), m_started(false), m_following(false),
       m_inTransitionStep(false), m_refreshed(false), m_endPending(false), m_extraButtons(0),
-      m_keySettings(0) {
+      m_keySettings(0), m_frameFlags(0), m_frameSetting(0), m_frameSaid(0) {
     m_cursor.x = m_cursor.y = 0;
+    m_frameCursor.x = m_frameCursor.y = 0;
+    m_frameMove = m_frameCursor;
     memset(&m_left, 0, sizeof m_left);
     memset(&m_right, 0, sizeof m_right);
     memset(m_scanDown, 0, sizeof m_scanDown);
@@ -185,6 +189,7 @@ bool ZORRecorder::Open(const char* path, const ZORInputDevice* device, const CKB
     memset(&m_left, 0, sizeof m_left);
     memset(&m_right, 0, sizeof m_right);
     m_inTransitionStep = m_refreshed = m_endPending = false;
+    m_frameFlags = m_frameSetting = m_frameSaid = 0;
     m_polls = m_events = 0;
     char* at = Reserve(kMaxHeaderText);
     if (!at)
@@ -215,14 +220,24 @@ void ZORDLL_CALL ZORRecorder::FollowKeyEvent(void* recorder, const CKBKeyEvent* 
 }
 
 // A transition taken for its own step is written before the step's events; so is one a
-// Refresh takes, whose changes the poll's own step then sends.
+// Refresh takes, whose changes the poll's own step then sends. What a poll takes from the
+// messages for its frame is written with the poll.
 void ZORDLL_CALL ZORRecorder::FollowStep(void* recorder, int step,
                                          const CKBTransition* transition) {
     ZORRecorder& self = *static_cast<ZORRecorder*>(recorder);
+    if (step == CKB_FOLLOW_FRAME) {
+        const CKBFrame& frame = *reinterpret_cast<const CKBFrame*>(transition);
+        return self.FollowFrame(frame.flags, frame.cursor);
+    }
+    int turn = 0;
+    if (step == CKB_FOLLOW_TAKEN_TURN || step == CKB_FOLLOW_REFRESHED_TURN) {
+        turn = reinterpret_cast<const CKBFollowedTurn*>(transition)->turn;
+        step = step == CKB_FOLLOW_TAKEN_TURN ? CKB_FOLLOW_TAKEN : CKB_FOLLOW_REFRESHED;
+    }
     if (step == CKB_FOLLOW_ENDED)
         self.EndMode();
     else if (transition)
-        self.WriteTransition(*transition);
+        self.WriteTransition(*transition, turn);
     self.m_refreshed = self.m_refreshed || step == CKB_FOLLOW_REFRESHED;
     self.m_inTransitionStep = step == CKB_FOLLOW_TAKEN;
     self.m_stepTime = transition ? transition->time : 0;
@@ -245,12 +260,14 @@ void ZORRecorder::EndMode() {
 }
 
 // "endmode": the manager left the message-fed mode, and its buttons follow the virtual keys.
-// The replay's manager forgets the extra buttons with it, as the live one does.
+// The replay's manager forgets the extra buttons and the frame made from the messages with it,
+// as the live one does.
 void ZORRecorder::WriteEndOfMode(Text& out) {
     out << "endmode\n";
     m_endPending = false;
     m_extraButtons = kSettingUnknown;
     m_keySettings = 0;
+    m_frameSetting = m_frameSaid = 0;
 }
 
 // "keyevents on|off" and "textinput on|off" for each of the replay's key settings that is not
@@ -297,6 +314,53 @@ void ZORRecorder::WriteKeyEvent(const CKBKeyEvent& event) {
     zordll::commitText(m_file, out.length());
 }
 
+// A DealMouse found what its poll takes from the messages. Turned on, the setting is written
+// at once, before the poll's transitions, so that the replay's manager keeps the vertical
+// turns among them; turned off, with the poll (WriteFrame), after them.
+void ZORRecorder::FollowFrame(unsigned flags, POINT cursor) {
+    if (!IsOpen())
+        return;
+    m_frameFlags = static_cast<unsigned char>(flags);
+    m_frameCursor = cursor;
+    if (!(flags & CKB_FRAME_ON) || m_frameSetting)
+        return;
+    if (char* at = Reserve(32)) {
+        Text out(at);
+        out << "framefrommessages on\n";
+        zordll::commitText(m_file, out.length());
+        m_frameSetting = 1;
+        m_frameSaid = 0;
+    }
+}
+
+// Of a poll made from the messages, where it took the cursor from, when the replay's window
+// was told otherwise: "mousemove X Y" or "mouseleave"; after the poll that finds the setting
+// off, "framefrommessages off".
+void ZORRecorder::WriteFrame(Text& out) {
+    const unsigned char flags = m_frameFlags;
+    m_frameFlags = 0;
+    if (!(flags & CKB_FRAME_ON)) {
+        if (m_frameSetting)
+            out << "framefrommessages off\n";
+        m_frameSetting = m_frameSaid = 0;
+        return;
+    }
+    if (!(flags & CKB_FRAME_NO_WHEEL))
+        return; // the poll that found the setting on, made as without it
+    if (!(flags & CKB_FRAME_CURSOR)) {
+        if (m_frameSaid != 2)
+            out << "mouseleave\n";
+        m_frameSaid = 2;
+        return;
+    }
+    if (m_frameSaid == 1 && m_frameMove.x == m_frameCursor.x && m_frameMove.y == m_frameCursor.y)
+        return;
+    out << "mousemove " << static_cast<long>(m_frameCursor.x) << " "
+        << static_cast<long>(m_frameCursor.y) << "\n";
+    m_frameMove = m_frameCursor;
+    m_frameSaid = 1;
+}
+
 // "extrabuttons on" or "extrabuttons off" when the manager's setting is not the one the
 // replay has: after an "endmode" the replay's own choice is not known, so it is always said.
 void ZORRecorder::WriteExtraButtons(Text& out) {
@@ -338,12 +402,13 @@ int word16Clamped(int value) {
 } // namespace
 
 // One transition, as the window's messages that bring it, after the extra-buttons setting
-// and the modifier keys as they are at it: "hwheel DELTA X Y TIME" for a turn, "lose X Y
-// TIME" for a loss of the input (which releases every button held), "release BUTTON X Y
-// TIME" for each other button released and "press BUTTON X Y TIME" for each pressed. Only a
-// transition merged past the bound can need more than one line; the replay's queue, as full
-// as the live one, merges them back into one.
-void ZORRecorder::WriteTransition(const CKBTransition& transition) {
+// and the modifier keys as they are at it: "vwheel DELTA X Y TIME" and "hwheel DELTA X Y
+// TIME" for the turns of the vertical and of the horizontal wheel, "lose X Y TIME" for a loss
+// of the input (which releases every button held), "release BUTTON X Y TIME" for each other
+// button released and "press BUTTON X Y TIME" for each pressed. Only a transition merged past
+// the bound can need more than one line; the replay's queue, as full as the live one, merges
+// them back into one.
+void ZORRecorder::WriteTransition(const CKBTransition& transition, int vertical) {
     if (!IsOpen())
         return;
     char* at = Reserve(kMaxTransitionText);
@@ -357,10 +422,13 @@ void ZORRecorder::WriteTransition(const CKBTransition& transition) {
     // A turn and a loss have the 16-bit positions of their messages.
     const POINT packed = {word16(transition.pt.x), word16(transition.pt.y)};
     const bool packable = packed.x == transition.pt.x && packed.y == transition.pt.y;
-    int turn = transition.hwheel;
-    if (turn != word16Clamped(turn)) {
+    int turns[2] = {vertical, transition.hwheel};
+    const char* const verbs[2] = {"vwheel", "hwheel"};
+    for (int wheel = 0; wheel < 2; ++wheel) {
+        if (turns[wheel] == word16Clamped(turns[wheel]))
+            continue;
         zordll::commitText(m_file, out.length());
-        turn = WriteWholeTurns(turn, packed, transition.time);
+        turns[wheel] = WriteWholeTurns(verbs[wheel], turns[wheel], packed, transition.time);
         at = Reserve(kMaxTransitionText);
         if (!at)
             return;
@@ -370,10 +438,11 @@ void ZORRecorder::WriteTransition(const CKBTransition& transition) {
         out << " " << static_cast<long>(pt.x) << " " << static_cast<long>(pt.y) << " "
             << static_cast<unsigned long>(transition.time) << "\n";
     };
-    if (turn != 0) {
-        out << "hwheel " << static_cast<long>(turn);
-        writeStamp(packed);
-    }
+    for (int wheel = 0; wheel < 2; ++wheel)
+        if (turns[wheel] != 0) {
+            out << verbs[wheel] << " " << static_cast<long>(turns[wheel]);
+            writeStamp(packed);
+        }
     const bool lost = severalBits(transition.released) && !transition.buttons && packable;
     if (lost) {
         out << "lose";
@@ -395,14 +464,14 @@ void ZORRecorder::WriteTransition(const CKBTransition& transition) {
 // A turn summed past the bound beyond what one message carries: whole turns of one message
 // each, a line of its own reservation (there may be many), which the replay's queue, as full
 // as the live one, adds up again. Returns the turn left, which one message carries.
-int ZORRecorder::WriteWholeTurns(int turn, POINT at, DWORD time) {
+int ZORRecorder::WriteWholeTurns(const char* verb, int turn, POINT at, DWORD time) {
     while (turn != word16Clamped(turn)) {
         const int whole = turn > 0 ? 32767 : -32768;
         char* line = Reserve(kMaxTransitionText);
         if (!line)
             return 0;
         Text out(line);
-        out << "hwheel " << static_cast<long>(whole) << " " << static_cast<long>(at.x) << " "
+        out << verb << " " << static_cast<long>(whole) << " " << static_cast<long>(at.x) << " "
             << static_cast<long>(at.y) << " " << static_cast<unsigned long>(time) << "\n";
         zordll::commitText(m_file, out.length());
         turn -= whole;
@@ -424,10 +493,13 @@ bool ZORRecorder::Record() {
     WriteCursor(out);
     WriteVirtualKeys(out);
     WriteScanCodes(out);
+    // A poll made from the messages, and the one after it, send no DirectInput turn.
     ZORMousePos mouse;
     m_device->GetMousePos(&mouse);
-    if (mouse.z != 0)
+    if (mouse.z != 0 && !(m_frameFlags & CKB_FRAME_NO_WHEEL))
         out << "wheel " << static_cast<long>(mouse.z) << "\n";
+    if (m_keys)
+        WriteFrame(out);
     out << "poll\n";
     // The changes since DealMouse, after the poll: its transitions were taken before them.
     if (m_endPending)

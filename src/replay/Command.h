@@ -53,6 +53,12 @@ enum class Verb {
     Char,
     KeyEvents,
     TextInput,
+    // A frame made from the window's messages: the vertical wheel's message, and the
+    // manager's setting, delivered at once; where the next polls take the cursor from.
+    VWheel,
+    FrameFromMessages,
+    MouseMove,
+    MouseLeave,
 };
 
 // Whether a command goes to the window or its keyboard manager at once, in the order of the
@@ -61,7 +67,7 @@ constexpr bool isMessage(Verb verb) {
     return verb == Verb::Press || verb == Verb::Release || verb == Verb::HWheel ||
            verb == Verb::Lose || verb == Verb::EndMode || verb == Verb::ExtraButtons ||
            verb == Verb::KeyMsg || verb == Verb::Char || verb == Verb::KeyEvents ||
-           verb == Verb::TextInput;
+           verb == Verb::TextInput || verb == Verb::VWheel || verb == Verb::FrameFromMessages;
 }
 
 // Only the fields of the command's verb are meaningful; the others keep their defaults.
@@ -69,12 +75,12 @@ struct Command {
     Verb verb = Verb::Poll;
     std::int32_t x = 0;          // cursor X, a message's X
     std::int32_t y = 0;          // cursor Y, a message's Y
-    std::int32_t wheel = 0;      // wheel DELTA, hwheel DELTA
+    std::int32_t wheel = 0;      // wheel DELTA, hwheel DELTA, vwheel DELTA
     std::uint32_t ms = 0;        // wait MS, tick T, poll COUNT every MS, a message's TIME
     std::uint8_t button = 0;     // press and release: the CKB_ bit of BUTTON
     std::uint32_t count = 1;     // poll COUNT
     std::uint8_t vk = 0;         // vk KEY BYTE; keymsg's VK
-    std::uint8_t value = 0;      // vk KEY BYTE; extrabuttons, keyevents, textinput: 1 on, 0 off
+    std::uint8_t value = 0;      // vk KEY BYTE; the settings' lines: 1 on, 0 off
     std::uint8_t keyKind = 0;    // keymsg: CKB_KEY_DOWN, CKB_KEY_UP or CKB_KEY_REPEAT
     std::uint8_t scanCode = 0;   // keymsg's SCAN
     std::uint32_t codePoint = 0; // char's CODEPOINT

@@ -94,8 +94,8 @@ private:
             return poll(c);
         if (verb == "press" || verb == "release")
             return buttonMessage(verb, c);
-        if (verb == "hwheel")
-            return horizontalWheel(c);
+        if (verb == "hwheel" || verb == "vwheel")
+            return wheelMessage(verb, c);
         if (verb == "lose")
             return lose(c);
         if (verb == "endmode") {
@@ -112,19 +112,41 @@ private:
             return setting(Verb::KeyEvents, "keyevents on or keyevents off", c);
         if (verb == "textinput")
             return setting(Verb::TextInput, "textinput on or textinput off", c);
+        if (verb == "framefrommessages")
+            return setting(Verb::FrameFromMessages, "framefrommessages on or framefrommessages off",
+                           c);
+        if (verb == "mousemove")
+            return mouseMove(c);
+        if (verb == "mouseleave") {
+            c.verb = Verb::MouseLeave;
+            return true;
+        }
         return fail("a command (cursor, down, up, vk, key, wheel, wait, tick, poll, press, "
                     "release, hwheel, lose, endmode, extrabuttons, keymsg, char, keyevents, "
-                    "textinput)",
+                    "textinput, vwheel, framefrommessages, mousemove, mouseleave)",
                     verb);
     }
 
-    // extrabuttons, keyevents, textinput on or off: one of the keyboard manager's settings.
+    // extrabuttons, keyevents, textinput, framefrommessages on or off: one of the keyboard
+    // manager's settings.
     bool setting(Verb verb, const char* usage, Command& c) {
         c.verb = verb;
         const std::string_view setting = m_words.next();
         if (setting != "on" && setting != "off")
             return fail(usage, setting);
         c.value = setting == "on" ? 1 : 0;
+        return true;
+    }
+
+    // mousemove X Y: where the window's latest mouse message put the cursor, on the screen.
+    bool mouseMove(Command& c) {
+        c.verb = Verb::MouseMove;
+        std::int64_t x = 0, y = 0;
+        if (!number(m_words.next(), "mousemove X Y", "X", INT32_MIN, INT32_MAX, x) ||
+            !number(m_words.next(), "mousemove X Y", "Y", INT32_MIN, INT32_MAX, y))
+            return false;
+        c.x = static_cast<std::int32_t>(x);
+        c.y = static_cast<std::int32_t>(y);
         return true;
     }
 
@@ -184,14 +206,17 @@ private:
         return stamp(usage, INT32_MIN, INT32_MAX, c);
     }
 
-    // hwheel DELTA X Y TIME: a turn and a place as WM_MOUSEHWHEEL packs them, in 16 bits.
-    bool horizontalWheel(Command& c) {
-        c.verb = Verb::HWheel;
+    // hwheel DELTA X Y TIME, vwheel DELTA X Y TIME: a turn and a place as WM_MOUSEHWHEEL and
+    // WM_MOUSEWHEEL pack them, in 16 bits.
+    bool wheelMessage(std::string_view verb, Command& c) {
+        const bool horizontal = verb == "hwheel";
+        c.verb = horizontal ? Verb::HWheel : Verb::VWheel;
+        const char* usage = horizontal ? "hwheel DELTA X Y TIME" : "vwheel DELTA X Y TIME";
         std::int64_t delta = 0;
-        if (!number(m_words.next(), "hwheel DELTA X Y TIME", "DELTA", INT16_MIN, INT16_MAX, delta))
+        if (!number(m_words.next(), usage, "DELTA", INT16_MIN, INT16_MAX, delta))
             return false;
         c.wheel = static_cast<std::int32_t>(delta);
-        return stamp("hwheel DELTA X Y TIME", INT16_MIN, INT16_MAX, c);
+        return stamp(usage, INT16_MIN, INT16_MAX, c);
     }
 
     // lose X Y TIME: the place and time of the message the window lost its input with.

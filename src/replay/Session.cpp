@@ -108,11 +108,17 @@ bool Session::run(ZORInputDevice& device) {
     return m_problems.empty();
 }
 
+// A manager that makes frames from the messages copies the key state only after an input
+// message; the session's keys change without one, so it is asked to copy them again.
 void Session::setVirtualKeys(const std::array<std::uint8_t, 256>& vk) {
+    bool changed = false;
     forEachDifference(vk, m_vk, [&](std::size_t code) {
         zorsim::setVirtualKey(static_cast<BYTE>(code), vk[code]);
+        changed = true;
     });
     m_vk = vk;
+    if (changed && m_keys && m_keys->FrameFromMessages())
+        m_keys->SetFrameFromMessages(true);
 }
 
 // Sends one of the window's messages as the window received it, the virtual keys as they
@@ -121,6 +127,8 @@ void Session::setVirtualKeys(const std::array<std::uint8_t, 256>& vk) {
 void Session::deliver(const Command& line, const SessionState& state) {
     if (changeSetting(line))
         return;
+    if (line.verb == Verb::FrameFromMessages)
+        return setFrameFromMessages(line.value != 0);
     setVirtualKeys(state.vk);
     if (line.verb == Verb::KeyMsg || line.verb == Verb::Char)
         return queueKeyEvent(line, state);
@@ -169,6 +177,17 @@ void Session::queueKeyEvent(const Command& line, const SessionState& state) {
     CKBReplayKeyEvent(m_keys, &event);
 }
 
+// A recorded manager makes its frames from the messages once the mode has started, which the
+// message that started it may not have left a line for: the window is sent one that starts the
+// mode and says nothing else (WM_NULL).
+void Session::setFrameFromMessages(bool on) {
+    if (!m_keys)
+        return;
+    m_keys->SetFrameFromMessages(on);
+    if (on && !m_keys->IsWindowMessageMode())
+        zorsim::sendMessage(m_window, 0x0000, 0, 0, m_input.tick, POINT{m_input.x, m_input.y});
+}
+
 void Session::setDesktop() {
     zorsim::setCursorPos(m_input.x, m_input.y);
     setVirtualKeys(m_input.vk);
@@ -180,6 +199,23 @@ void Session::setDesktop() {
     if (m_input.wheel != 0)
         zorsim::turnWheel(m_input.wheel);
     zorsim::setTickCount(m_input.tick);
+    placeFrameCursor();
+}
+
+// Where the recorded poll made from the messages took the cursor from: the window is told
+// so, after the poll's other messages, as the recorded window was before its poll.
+void Session::placeFrameCursor() {
+    if (!m_keys || m_input.frameCursor == FrameCursor::Unsaid || !m_keys->FrameFromMessages() ||
+        !m_keys->IsWindowMessageMode())
+        return;
+    const POINT at{m_input.frameX, m_input.frameY};
+    if (m_input.frameCursor == FrameCursor::Left) {
+        zorsim::sendMessage(m_window, WM_MOUSELEAVE, 0, 0, m_input.tick, at);
+        return;
+    }
+    zorsim::sendMessage(m_window, WM_SETFOCUS, 0, 0, m_input.tick, at);
+    zorsim::setClientOrigin(m_window, at.x, at.y);
+    zorsim::sendMessage(m_window, WM_MOUSEMOVE, 0, 0, m_input.tick, at);
 }
 
 } // namespace zorreplay

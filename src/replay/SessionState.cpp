@@ -155,6 +155,7 @@ SessionReader::Status SessionReader::readLine() {
             return Poll;
         }
         if (isMessage(parsed.command.verb)) {
+            m_state.apply(parsed.command);
             m_state.keyEvents +=
                 parsed.command.verb == Verb::KeyMsg || parsed.command.verb == Verb::Char;
             m_message = std::move(parsed.command);
@@ -199,12 +200,25 @@ std::string SessionState::apply(const Command& command) {
                    ", the current one (wait wraps past 2^32), got " + std::to_string(command.ms);
         wait(command.ms - tick);
         break;
+    case Verb::MouseMove:
+        frameCursor = FrameCursor::Moved;
+        frameX = command.x;
+        frameY = command.y;
+        break;
+    case Verb::MouseLeave:
+        frameCursor = FrameCursor::Left;
+        break;
+    // The manager's place is made afresh: nothing is said of the cursor until the next line.
+    case Verb::EndMode:
+    case Verb::FrameFromMessages:
+        frameCursor = FrameCursor::Unsaid;
+        break;
     case Verb::Poll:
     case Verb::Press:
     case Verb::Release:
     case Verb::HWheel:
+    case Verb::VWheel:
     case Verb::Lose:
-    case Verb::EndMode:
     case Verb::ExtraButtons:
     case Verb::KeyMsg:
     case Verb::Char:

@@ -43,7 +43,8 @@ std::optional<WindowMessage> windowMessage(const Command& line) {
     case Verb::Release:
         return buttonMessage(line);
     case Verb::HWheel:
-        return WindowMessage{WM_MOUSEHWHEEL,
+    case Verb::VWheel:
+        return WindowMessage{line.verb == Verb::HWheel ? UINT{WM_MOUSEHWHEEL} : UINT{WM_MOUSEWHEEL},
                              static_cast<WPARAM>(static_cast<std::uint32_t>(line.wheel) & 0xFFFFu)
                                  << 16,
                              packed16(line.x, line.y)};

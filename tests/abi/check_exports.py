@@ -49,9 +49,13 @@ TALUTIL = [("CKBManager", "CKBManager", "public", 1), ("CKBManager", "Refresh", 
 TALUTIL += [("CKBManager", name, "public", 1) for name in (
     "WaitingTransitions", "PeekTransition", "NextTransition", "DroppedTransitions",
     "SetExtraButtons", "ExtraButtons", "ObserveTransitions")]
+# Since 1.3: polls made from the window's messages.
+TALUTIL += [("CKBManager", name, "public", 1) for name in (
+    "SetFrameFromMessages", "FrameFromMessages")]
 # Since 1.2.1: the recorder's link to a keyboard manager, a C function with the same plain name
-# in every build, so that the recorder of either C++ ABI finds it.
-TALUTIL_C = ["CKBFollowManager"]
+# in every build, so that the recorder of either C++ ABI finds it; since 1.3, the input module's
+# link for polls made from the window's messages, likewise.
+TALUTIL_C = ["CKBFollowManager", "CKBAskFrame", "CKBTakeTransition"]
 # Since 1.3: the key events, sticky keys and text of the message-fed mode; and the functions
 # the module, the recorder and the replay library of the same version take them through.
 TALUTIL += [("CKBManager", name, "public", 1) for name in (

@@ -3,14 +3,19 @@
 //
 //   zordll_sim_frames rest|move FRAMES
 //   zordll_sim_frames fed WAITING FRAMES
+//   zordll_sim_frames frame rest|WAITING FRAMES
 //
 // "rest" keeps the input still; "move" moves the cursor diagonally by 3 pixels every frame,
 // so that every frame sends IM_MOUSEMOVE. "fed" moves it the same way with the keyboard
 // manager in the message-fed mode: before each frame its window procedure gets WAITING left
 // button messages, presses and releases in turn, along the cursor's way since the last frame,
-// and one WM_MOUSEMOVE, which the manager ignores. The input is set and the messages are sent
-// between the frames, outside the module's calls; pushButton and passMove are the calls that
-// take the messages, for callgrind to count them apart.
+// and one WM_MOUSEMOVE, which the manager ignores. "frame" is "fed" with the manager making
+// the polls from the window's messages (SetFrameFromMessages): the WM_MOUSEMOVE is at the
+// cursor's new place, where the poll takes it from; "frame rest" sends one move before the
+// first frame and then nothing, so that every poll takes the cursor and the key state the
+// messages left. The input is set and the messages are sent between the frames, outside the
+// module's calls; pushButton and passMove are the calls that take the messages, for callgrind
+// to count them apart.
 #include <TalUtil/KBManager.h>
 #include <ZORDll/ZORInput.h>
 #include <ZORDll/sim/ZORSim.h>
@@ -29,7 +34,8 @@ public:
 
 int usage() {
     std::fprintf(stderr, "usage: zordll_sim_frames rest|move FRAMES\n"
-                         "       zordll_sim_frames fed WAITING FRAMES\n");
+                         "       zordll_sim_frames fed WAITING FRAMES\n"
+                         "       zordll_sim_frames frame rest|WAITING FRAMES\n");
     return 2;
 }
 
@@ -53,15 +59,17 @@ constexpr UINT kMouseMove = 0x0200;
     keys.OnWindowMessage(window, kMouseMove, 0, at);
 }
 
-// The WAITING button messages and the move before a frame, from the last frame's cursor
-// towards the next; `down` is whether the left button is down, and is left as they leave it.
-void sendMessages(CKBManager& keys, HWND window, int waiting, LONG from, bool& down) {
+// The WAITING button messages and the move to `moveTo` before a frame, from the last frame's
+// cursor towards the next; `down` is whether the left button is down, and is left as they
+// leave it.
+void sendMessages(CKBManager& keys, HWND window, int waiting, LONG from, LPARAM moveTo,
+                  bool& down) {
     for (int i = 0; i < waiting; ++i) {
         const LPARAM at = client(from + i, from);
         pushButton(keys, window, down ? WM_LBUTTONUP : WM_LBUTTONDOWN, at);
         down = !down;
     }
-    passMove(keys, window, client(from + waiting, from));
+    passMove(keys, window, moveTo);
 }
 
 // A count of at least `least`, all of `text`; -1 when it is not one.
@@ -74,14 +82,16 @@ long countOf(const char* text, long least) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const bool fed = argc == 4 && std::strcmp(argv[1], "fed") == 0;
+    const bool framed = argc == 4 && std::strcmp(argv[1], "frame") == 0;
+    const bool fed = framed || (argc == 4 && std::strcmp(argv[1], "fed") == 0);
     if (argc != 3 && !fed)
         return usage();
-    const bool move = fed || std::strcmp(argv[1], "move") == 0;
-    const long waiting = fed ? countOf(argv[2], 0) : 0;
+    const bool framedAtRest = framed && std::strcmp(argv[2], "rest") == 0;
+    const bool move = (fed && !framedAtRest) || std::strcmp(argv[1], "move") == 0;
+    const long waiting = fed && !framedAtRest ? countOf(argv[2], 0) : 0;
     const long frames = countOf(argv[argc - 1], 1);
-    if ((!move && std::strcmp(argv[1], "rest") != 0) || frames < 0 || waiting < 0 ||
-        waiting > CKB_TRANSITION_CAPACITY)
+    if ((!move && !framedAtRest && std::strcmp(argv[1], "rest") != 0) || frames < 0 ||
+        waiting < 0 || waiting > CKB_TRANSITION_CAPACITY)
         return usage();
 
     zorsim::reset();
@@ -106,6 +116,10 @@ int main(int argc, char** argv) {
         zorsim::setWindowProcedure([&keys](HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
             keys.OnWindowMessage(w, msg, wParam, lParam);
         });
+        if (framed && !keys.SetFrameFromMessages(true)) {
+            std::fprintf(stderr, "SetFrameFromMessages failed\n");
+            return 1;
+        }
         keys.OnWindowMessage(window, kMouseMove, 0, client(0, 0));
     }
 
@@ -117,7 +131,8 @@ int main(int argc, char** argv) {
             const LONG at = static_cast<LONG>(i % 256) * 3;
             if (fed) {
                 zorsim::advanceTicks(16);
-                sendMessages(keys, window, static_cast<int>(waiting), last, down);
+                sendMessages(keys, window, static_cast<int>(waiting), last,
+                             framed ? client(at, at) : client(last + waiting, last), down);
             }
             zorsim::setCursorPos(at, at);
             last = at;

@@ -4,10 +4,17 @@ the rounds.
 
     wine_bench.py --exe EXE --bits 32|64 --prefix DIR --logs DIR [--build NAME]
                   [--iterations N] [--rounds N] [--cpu N] [--server-requests]
+
+Each round runs the program's three parts: the default mode's frames, the message-fed mode's,
+and the polls made from the window's messages against the plain message-fed and the raw
+frame. --server-requests also counts the wineserver requests of each kind of frame, whole
+and, for the module's, the raw, the message-fed and the frame made from the messages, inside
+the frame alone, with the pointer at rest and moving.
 """
 
 import argparse
 import collections
+import contextlib
 import math
 import os
 import re
@@ -65,43 +72,93 @@ def run_bench(desktop, args, options, timeout):
 # The kinds of frame whose wineserver requests are counted: "fed4" is the message-fed frame
 # with its four messages, "none" the loop's message pump alone.
 FRAME_KINDS = ("module", "recorded", "raw", "fed4", "keys4", "none")
+# The kinds whose requests are counted inside the frame alone (--mark-frames), with the pointer
+# at rest and moving: the plain module frame, the raw one, the message-fed one with nothing
+# waiting (fed) and the one made from the window's messages (frame).
+MARKED_KINDS = ("module", "raw", "fed", "frame")
+MARKED_FRAMES = 2000
+
+
+@contextlib.contextmanager
+def server_trace(desktop, args):
+    """The server's trace (WINEDEBUG=+server, which the server writes to its log) for the runs
+    inside; gives the log's path."""
+    saved = desktop.env
+    desktop.env = dict(saved, WINEDEBUG="+server")
+    try:
+        yield os.path.join(args.logs, "wineserver.log")
+    finally:
+        desktop.env = saved
 
 
 def server_requests(desktop, args):
     """The wineserver requests of one frame of each kind, by request name, counted in the
-    server's trace (the server writes it to its log): two runs of different lengths, the
-    difference divided by the difference of frames."""
-    log = os.path.join(args.logs, "wineserver.log")
-    saved = desktop.env
-    desktop.env = dict(saved, WINEDEBUG="+server")
+    server's trace: two runs of different lengths, the difference divided by the difference
+    of frames."""
     per_frame = {}
-    try:
+    with server_trace(desktop, args) as log:
         for kind in FRAME_KINDS:
             totals = []
             for frames in (1000, 3000):
                 start = os.path.getsize(log)
                 output = run_bench(desktop, args, ["--only", kind, frames], 300)
-                thread = re.search(r"on thread ([0-9a-f]+)", output).group(1)
-                totals.append(count_requests(log, start, thread))
+                totals.append(collections.Counter(requests_of(log, start, output)))
             names = set(totals[0]) | set(totals[1])
             per_frame[kind] = {name: (totals[1][name] - totals[0][name]) / 2000 for name in names}
-    finally:
-        desktop.env = saved
     return per_frame
 
 
-def count_requests(log, start, thread):
-    """Requests of one thread in the trace after `start`, by name: "TID: name( args )"
-    lines, not the replies ("TID: name() = ...")."""
+def requests_of(log, start, output):
+    """The names of the requests of the run's thread (which its output names) in the trace
+    after `start`: "TID: name( args )" lines, not the replies ("TID: name() = ...")."""
+    thread = re.search(r"on thread ([0-9a-f]+)", output).group(1)
     request = re.compile(r"^" + thread + r": (\w+)\(")
-    counts = collections.Counter()
     with open(log, "rb") as trace:
         trace.seek(start)
         for line in trace.read().decode(errors="replace").splitlines():
             match = request.match(line)
             if match and ") = " not in line:
-                counts[match.group(1)] += 1
-    return counts
+                yield match.group(1)
+
+
+def marked_requests(desktop, args, pointer):
+    """The wineserver requests inside one frame of each of MARKED_KINDS, by request name: the
+    requests of the program's thread between the two get_queue_status requests that
+    --mark-frames puts around each frame, averaged over the frames."""
+    per_frame = {}
+    with server_trace(desktop, args) as log:
+        for kind in MARKED_KINDS:
+            desktop.xdotool("mousemove", *PATH[0])
+            start = os.path.getsize(log)
+            options = ["--only", kind, MARKED_FRAMES, "--mark-frames"]
+            if pointer == "moving":
+                with Mover(desktop):
+                    output = run_bench(desktop, args, options, 600)
+            else:
+                output = run_bench(desktop, args, options, 600)
+            per_frame[kind] = count_marked(requests_of(log, start, output))
+    return per_frame
+
+
+def count_marked(requests):
+    """The requests between each pair of get_queue_status requests, by name, per pair."""
+    counts, frames, inside = collections.Counter(), 0, False
+    for name in requests:
+        if name == "get_queue_status":
+            frames += not inside
+            inside = not inside
+        elif inside:
+            counts[name] += 1
+    return {name: count / max(frames, 1) for name, count in counts.items()}
+
+
+def print_marked(per_frame, pointer):
+    for kind in MARKED_KINDS:
+        requests = per_frame[kind]
+        named = ", ".join(f"{name} {count:.2f}" for name, count in
+                          sorted(requests.items(), key=lambda item: -item[1]) if count >= 0.01)
+        print(f"wineserver requests inside a {kind} frame, pointer {pointer}: "
+              f"{sum(requests.values()):.2f} ({named or 'none'})")
 
 
 def print_requests(per_frame):
@@ -116,16 +173,23 @@ RATIO = re.compile(r"^(\w+/\w+) +([0-9.]+) +95% interval ([0-9.]+)-([0-9.]+)", r
 OWN_RATIO = re.compile(r"^(\w+/\w+ by own cycles) ([0-9.]+)$", re.M)
 CYCLES = re.compile(r"^((?:own )?\w+-\w+|own \w+|Record alone|(?:own )?message [\w-]+) +"
                     r"(-?[0-9]+) cycles .* = (-?[0-9.]+) ns", re.M)
-# Where the program's reports of the message-fed mode, with clicks and with key events, start.
-MODE = re.compile(r"^message-fed mode |^key events mode ", re.M)
+TIME = re.compile(r"^(\w+) +([0-9.]+) +[0-9.]+ +[0-9.]+$", re.M)
+# Where the program's reports of the message-fed mode (with clicks, and with key events) and of
+# the polls made from the window's messages start, and the prefix each part's names take.
+PARTS = re.compile(r"^(?=message-fed mode |key events mode |frame from messages )", re.M)
+PART_PREFIXES = (("message-fed mode ", "mode "), ("key events mode ", "keys "),
+                 ("frame from messages ", "frame "))
 
 
 def figures(output):
-    """A round's medians: the paired ratios, and the cycles (paired differences, own cycles,
-    Record alone, the window messages) in nanoseconds; those of the message-fed mode named
-    "mode ...", those of its key events "keys ..."."""
+    """A round's medians: the frames' times in microseconds ("X time"), the paired ratios, and
+    the cycles (paired differences, own cycles, Record alone, the window messages) in
+    nanoseconds; those of the message-fed mode named "mode ...", those of its key events
+    "keys ...", those of the polls made from the window's messages "frame ..."."""
     found = {}
-    for prefix, part in zip(("", "mode ", "keys "), MODE.split(output, maxsplit=2)):
+    for part in PARTS.split(output):
+        prefix = next((named for start, named in PART_PREFIXES if part.startswith(start)), "")
+        found.update((prefix + name + " time", float(us)) for name, us in TIME.findall(part))
         found.update((prefix + name, float(median)) for name, median, _, _ in RATIO.findall(part))
         found.update((prefix + name, float(ratio)) for name, ratio in OWN_RATIO.findall(part))
         found.update((prefix + name, float(ns)) for name, _, ns in CYCLES.findall(part))
@@ -188,6 +252,21 @@ KEY_MESSAGES = [("key-press", "key press"), ("key-repeat", "key auto-repeat"),
 SUMMARY_ROWS += [(f"keys {own}message {name}", f"{label}{suffix} (ns)", "{:.1f}")
                  for name, label in KEY_MESSAGES
                  for own, suffix in (("", ""), ("own ", ", own"))]
+# The polls made from the window's messages (frame), against the plain message-fed frame
+# (fed) and the raw one, with the null control.
+SUMMARY_ROWS += [("frame raw time", "frame part: raw frame (us)", "{:.2f}"),
+                 ("frame fed time", "frame part: fed frame (us)", "{:.2f}"),
+                 ("frame frame time", "frame part: frame (us)", "{:.2f}"),
+                 ("frame frame/raw", "frame/raw", "{:.5f}"),
+                 ("frame frame/fed", "frame/fed", "{:.5f}"),
+                 ("frame fed/raw", "fed/raw", "{:.5f}"),
+                 ("frame null/raw", "frame part: null/raw", "{:.5f}"),
+                 ("frame frame-fed", "frame - fed, frames (ns)", "{:.1f}"),
+                 ("frame frame-raw", "frame - raw, frames (ns)", "{:.1f}"),
+                 ("frame own frame-raw", "frame's own cost (ns)", "{:.1f}"),
+                 ("frame own fed-raw", "fed's own cost (ns)", "{:.1f}"),
+                 ("frame frame/raw by own cycles", "frame/raw by own cycles", "{:.5f}"),
+                 ("frame frame/fed by own cycles", "frame/fed by own cycles", "{:.5f}")]
 NAME_WIDTH = max(len(name) for _, name, _ in SUMMARY_ROWS)
 
 # The targets: the module at most 1.001 of the raw frame, the recorder at most 0.1% of a
@@ -281,6 +360,8 @@ def main():
         print("\n".join(summaries), flush=True)
         if args.server_requests:
             print_requests(server_requests(desktop, args))
+            for pointer in ("rest", "moving"):
+                print_marked(marked_requests(desktop, args, pointer), pointer)
     except (SetupError, subprocess.TimeoutExpired) as problem:
         sys.exit(f"wine_bench: {problem}")
     finally:

@@ -29,6 +29,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import Desktop, SetupError, missing_tools, tail  # noqa: E402
 from host import HostError  # noqa: E402
 from scenarios import HOST_OPTIONS, LAYOUTS, RECORDED, SCENARIOS  # noqa: E402
+import frame_scenarios  # noqa: E402,F401  (registers its scenarios)
 import key_scenarios  # noqa: E402,F401  (registers its scenarios)
 import message_scenarios  # noqa: E402,F401  (registers its scenarios)
 import next_poll_scenarios  # noqa: E402,F401  (registers its scenarios)

@@ -195,7 +195,8 @@ CheckedHost::CheckedHost() {
     zorsim::reset();
     g_leftClock = g_rightClock = Clock{};
     m_other = zorsim::createWindow();
-    m_window = zorsim::createWindow(); // in the foreground
+    m_window = zorsim::createWindow(); // in the foreground, with the focus
+    m_focus = m_window;
     zorsim::setWindowProcedure([this](HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
         m_kbManagers[0].OnWindowMessage(window, msg, wParam, lParam);
     });
@@ -269,6 +270,7 @@ void CheckedHost::copyConstruct(int slot, int from) {
         walk.expect(Op::AddRef, Target::Mouse);
     walk.end();
     m_models[slot] = source;
+    m_models[slot].framed = false; // a new device, which the module's table does not hold
 }
 
 void CheckedHost::assign(int slot, int from) {
@@ -293,7 +295,9 @@ void CheckedHost::assign(int slot, int from) {
             walk.expect(Op::Release, Target::Mouse);
         if (held.root)
             walk.expect(Op::Release, Target::Root);
+        const bool framed = held.framed; // the module's table holds the device, not its state
         m_models[slot] = source;
+        m_models[slot].framed = framed;
     }
     walk.end();
 }
@@ -609,35 +613,34 @@ void CheckedHost::dealMouse(int slot) {
         return;
     }
     const POINT old = m.cursor;
-    if (m.mouse) {
+    // After a poll made from the manager's messages the manager is asked first; with the
+    // setting still on the poll reads no mouse and takes the cursor from the messages.
+    const bool framed = m.kbManager >= 0 && m.framed;
+    ManagerModel* const manager =
+        m.kbManager >= 0 ? &m_managerModels[static_cast<std::size_t>(m.kbManager)] : nullptr;
+    const bool fromMessages = framed && manager->window && manager->frame.on;
+    if (!fromMessages && m.mouse) {
         walk.expect(Op::Acquire, Target::Mouse);
         const HRESULT read = walk.result(Op::GetDeviceState, Target::Mouse);
         if (m.stopAcquire)
             walk.expect(Op::Unacquire, Target::Mouse);
         afterMouseRead(slot, ok(read));
     }
-    const Call* cursor = walk.expect(Op::GetCursorPos, Target::System);
-    if (cursor && cursor->result)
-        m.cursor = m_cursor;
+    expectPollCursor(slot, walk, fromMessages);
+    if (manager)
+        m.framed = manager->window && manager->frame.on;
     Delivery expected;
     POINT from = old;
     std::array<BYTE, 256> keys{};
-    if (m.kbManager >= 0) {
-        ManagerModel& k = m_managerModels[static_cast<std::size_t>(m.kbManager)];
-        from = modelTransitions(slot, old, walk, expected);
+    if (manager) {
+        from = modelTransitions(slot, old, framed, walk, expected);
         expected.ownStep = expected.events.size();
-        const Call* state = walk.expect(Op::GetKeyboardState, Target::System);
-        if (state && state->result)
-            keys = m_vk;
-        if (k.window) {
-            if (k.captured && !(k.buttons & reportedButtons(k.extras)))
-                expectCaptureGivenBack(walk, k, {m_ticks, m_cursor});
-            presentButtons(keys, k.buttons);
-        }
-        k.array = keys;
+        expectRefresh(slot, walk, keys);
     }
-    modelStep(slot, {from, m.cursor, keys.data(), IM_WHEEL, m.mouseState.lZ, nullptr, 0, 0}, walk,
-              expected);
+    modelStep(
+        slot,
+        {from, m.cursor, keys.data(), IM_WHEEL, framed ? 0 : m.mouseState.lZ, nullptr, 0, 0, 0},
+        walk, expected);
     walk.end();
     check(result == 0, "DealMouse returned " + std::to_string(result));
     check(!m_sinkCall.made || !m_sinkCall.armed, "the sink called back during an extra event");
@@ -646,6 +649,44 @@ void CheckedHost::dealMouse(int slot) {
     const POINT* at = dev(slot).GetCursorPos();
     check(at->x == m.cursor.x && at->y == m.cursor.y, "cursor after DealMouse");
     checkMouseBuffer(slot);
+}
+
+// The poll's cursor: GetCursorPos's, but for a poll made from the messages that know it.
+void CheckedHost::expectPollCursor(int slot, LogWalk& walk, bool fromMessages) {
+    DeviceModel& m = m_models[slot];
+    if (fromMessages &&
+        frameCursor(walk, m_managerModels[static_cast<std::size_t>(m.kbManager)], m.cursor))
+        return;
+    const Call* cursor = walk.expect(Op::GetCursorPos, Target::System);
+    if (cursor && cursor->result)
+        m.cursor = m_cursor;
+}
+
+// The keyboard manager's Refresh: the thread's keys (none when the read fails, the last copy
+// of a frame made from the messages while they cannot have changed), then the capture given
+// back once every button it was held for is up, and the buttons of the mode.
+void CheckedHost::expectRefresh(int slot, LogWalk& walk, std::array<BYTE, 256>& keys) {
+    ManagerModel& k = m_managerModels[static_cast<std::size_t>(m_models[slot].kbManager)];
+    if (k.window && keysUnchanged(walk, k)) {
+        keys = k.frame.keys;
+    } else {
+        const Call* state = walk.expect(Op::GetKeyboardState, Target::System);
+        const bool copied = state && state->result;
+        if (copied)
+            keys = m_vk;
+        if (k.window && k.frame.on) {
+            k.frame.keysStale = false;
+            k.frame.keysRead = copied;
+            if (copied)
+                k.frame.keys = keys;
+        }
+    }
+    if (k.window) {
+        if (k.captured && !(k.buttons & reportedButtons(k.extras)))
+            expectCaptureGivenBack(walk, k, {m_ticks, m_cursor});
+        presentButtons(keys, k.buttons);
+    }
+    k.array = keys;
 }
 
 // What a sink reading the device during a delivery must see: the state this poll has given
@@ -680,13 +721,15 @@ void CheckedHost::expectEvent(int slot, const Event& event, Delivery& delivery) 
 // led to it, with the array as the step before left it: a drag while it drags, else a move
 // past the threshold. No platform call: a release is timed by its message. Returns where the
 // last one happened.
-POINT CheckedHost::modelTransitions(int slot, POINT from, LogWalk& walk, Delivery& delivery) {
+POINT CheckedHost::modelTransitions(int slot, POINT from, bool turns, LogWalk& walk,
+                                    Delivery& delivery) {
     DeviceModel& m = m_models[slot];
     ManagerModel& k = m_managerModels[static_cast<std::size_t>(m.kbManager)];
     const bool extras = k.extras;
     for (; !k.waiting.empty(); k.waiting.pop_front(), ++k.taken) {
         modelKeyEvents(slot, k, false, delivery);
-        const CKBTransition t = k.waiting.front();
+        const CKBTransition t = k.waiting.front().transition;
+        const int turn = turns ? k.waiting.front().turn : 0;
         if (from.x != t.pt.x || from.y != t.pt.y) {
             const unsigned int modifiers = modifiersOf(k.array.data());
             auto send = [&](unsigned int code, int value) {
@@ -705,7 +748,7 @@ POINT CheckedHost::modelTransitions(int slot, POINT from, LogWalk& walk, Deliver
         modelStep(slot,
                   {t.pt, t.pt, k.array.data(), IM_HWHEEL, extras ? t.hwheel : 0, &t.time,
                    static_cast<unsigned char>(extras ? t.pressed : 0),
-                   static_cast<unsigned char>(extras ? t.released : 0)},
+                   static_cast<unsigned char>(extras ? t.released : 0), turn},
                   walk, delivery);
     }
     modelKeyEvents(slot, k, true, delivery);
@@ -732,6 +775,10 @@ void CheckedHost::modelStep(int slot, const Step& s, LogWalk& walk, Delivery& de
         quiet = false;
         send(IM_DRAGX, delta(s.from.x, s.to.x));
         send(IM_DRAGY, delta(s.from.y, s.to.y));
+    }
+    if (s.turn != 0) {
+        quiet = false;
+        send(IM_WHEEL, s.turn);
     }
     if (s.wheel != 0) {
         quiet = false;
@@ -982,6 +1029,7 @@ void CheckedHost::setDoubleClickTime(UINT ms) {
 
 void CheckedHost::setForeground(bool ours) {
     zorsim::setForeground(ours ? m_window : nullptr);
+    m_focus = ours ? m_window : nullptr;
 }
 
 } // namespace zorcheck

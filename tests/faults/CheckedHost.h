@@ -8,6 +8,7 @@
 // sweep drives it with a fixed script, the call-sequence fuzzer with decoded input.
 #pragma once
 
+#include "FeedRules.h"
 #include "KeyModel.h"
 
 #include <TalUtil/KBManager.h>
@@ -90,13 +91,28 @@ struct DeviceModel {
     bool left = false, right = false, middle = false, chord = false;
     DWORD doubleClickTime = 0;
     bool absolute = false, stopAcquire = false;
+    bool framed = false; // the last poll made its frame from the manager's messages
     std::array<BYTE, 256> keys{};
     DIMOUSESTATE2 mouseState{};
 };
 
+// What a manager that makes frames from its window's messages keeps: the cursor as they put
+// it, the focus, and the thread's key state as it was last copied.
+struct FrameModel {
+    enum Focus { Unknown, Held, Lost };
+    bool on = false;
+    bool cursorKnown = false;
+    bool tracking = false;
+    bool keysStale = true;
+    bool keysRead = false;
+    Focus focus = Unknown;
+    POINT cursor = {0, 0};
+    std::array<BYTE, 256> keys{};
+};
+
 // A keyboard manager as the rules make it: its array as the module last left it, and its
 // message-fed mode (TalUtil's place, the mode's window, the buttons as the messages left them,
-// the transitions waiting, the capture it took).
+// the transitions waiting, the capture it took, the frame made from the messages).
 struct ManagerModel {
     std::array<BYTE, 256> array{};
     bool claimed = false;
@@ -105,9 +121,10 @@ struct ManagerModel {
     unsigned char buttons = 0;
     HWND captured = nullptr;
     unsigned long dropped = 0;
-    std::deque<CKBTransition> waiting;
+    std::deque<Turned> waiting;
     unsigned taken = 0;      // transitions taken since the mode started
     msgmodel::KeyModel keys; // the keyboard's side (tests/fuzz/KeyModel.h)
+    FrameModel frame;
 };
 
 // The keyboard manager's settings of the keyboard's side.
@@ -185,6 +202,9 @@ public:
     void setCapture(HWND window);
     void setExtraButtons(int manager, bool report);
     void setKeySetting(int manager, KeySetting setting, bool on);
+    void setFrameFromMessages(int manager, bool on);
+    // What GetFocus answers, without a message.
+    void setFocus(HWND window);
     void endMessageMode(int manager);
     const ManagerModel& manager(int index) const { return m_managerModels[index]; }
 
@@ -228,6 +248,7 @@ private:
         LONG wheel;
         const DWORD* messageTime; // a transition's, which times its releases; else GetTickCount
         unsigned char pressed, released; // the extra buttons a transition brought, if reported
+        LONG turn;                       // a transition's vertical turn, if reported
     };
     void modelStep(int slot, const Step& step, LogWalk& walk, Delivery& delivery);
     void expectEvent(int slot, const Event& event, Delivery& delivery);
@@ -236,7 +257,7 @@ private:
     long makeSinkCall(ZORInputDevice& device) const;
     long expectSinkCall(int slot, LogWalk& walk);
     bool expectMouseMode(LogWalk& walk, int slot, bool absolute);
-    POINT modelTransitions(int slot, POINT from, LogWalk& walk, Delivery& delivery);
+    POINT modelTransitions(int slot, POINT from, bool turns, LogWalk& walk, Delivery& delivery);
     // What a message and what it causes make the manager do, in platform calls.
     struct Stamp {
         DWORD time;
@@ -254,7 +275,7 @@ private:
     void expectButtons(LogWalk& walk, ManagerModel& k, unsigned char buttons, unsigned char changed,
                        POINT at, const Stamp& stamp);
     void expectTransition(LogWalk& walk, ManagerModel& k, unsigned char buttons, POINT at,
-                          int hwheel, const Stamp& stamp);
+                          int hwheel, const Stamp& stamp, int turn = 0);
     void expectCaptureTaken(LogWalk& walk, ManagerModel& k, HWND window, const Stamp& stamp);
     void expectCaptureGivenBack(LogWalk& walk, ManagerModel& k, const Stamp& stamp);
     void expectCaptureMove(LogWalk& walk, HWND window, const Stamp& stamp);
@@ -266,6 +287,15 @@ private:
     WPARAM expectCharacterUnit(LogWalk& walk, WPARAM wParam);
     void modelKeyEvents(int slot, ManagerModel& k, bool last, Delivery& delivery);
     void checkKeys(int index);
+    // A frame made from the messages: what a poll takes from them, and what they tell.
+    bool frameCursor(LogWalk& walk, ManagerModel& k, POINT& cursor);
+    bool expectFocusHeld(LogWalk& walk, ManagerModel& k);
+    bool keysUnchanged(LogWalk& walk, ManagerModel& k);
+    void expectPollCursor(int slot, LogWalk& walk, bool fromMessages);
+    void expectRefresh(int slot, LogWalk& walk, std::array<BYTE, 256>& keys);
+    void expectFrameMessage(LogWalk& walk, ManagerModel& k, UINT msg, LPARAM lParam,
+                            const Stamp& stamp);
+    void expectPlaceCursor(LogWalk& walk, ManagerModel& k, POINT at, bool onScreen);
     void checkManager(int index);
     void checkManagers();
     Reading expectedReading(int slot, bool chord) const;
@@ -294,6 +324,7 @@ private:
     POINT m_origin = {0, 0};  // the window's client area on the screen
     bool m_unicode = true;    // whether the window takes Unicode characters
     HWND m_capture = nullptr; // the window with the mouse capture
+    HWND m_focus = nullptr;   // the window GetFocus answers
     // What the desktop holds, as set through the host.
     POINT m_cursor = {0, 0};
     std::array<BYTE, 256> m_vk{};

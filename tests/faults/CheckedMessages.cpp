@@ -105,6 +105,29 @@ void CheckedHost::setExtraButtons(int manager, bool report) {
     checkManagers();
 }
 
+// The setting changes no platform call; turned on from off, or off, the frame starts afresh,
+// and turned on again the key state is to be copied again. A place is taken for it.
+void CheckedHost::setFrameFromMessages(int manager, bool on) {
+    take();
+    const bool result = m_kbManagers[static_cast<std::size_t>(manager)].SetFrameFromMessages(on);
+    LogWalk(*this, take()).end();
+    ManagerModel& k = m_managerModels[static_cast<std::size_t>(manager)];
+    check(result, "SetFrameFromMessages returned false");
+    if (!k.claimed && !on)
+        return checkManagers();
+    k.claimed = true;
+    if (!(on && k.frame.on))
+        k.frame = FrameModel{};
+    k.frame.on = on;
+    k.frame.keysStale = true;
+    checkManagers();
+}
+
+void CheckedHost::setFocus(HWND window) {
+    zorsim::setFocus(window);
+    m_focus = window;
+}
+
 void CheckedHost::endMessageMode(int manager) {
     take();
     m_kbManagers[static_cast<std::size_t>(manager)].EndWindowMessageMode();
@@ -128,8 +151,13 @@ void CheckedHost::expectMessage(LogWalk& walk, HWND window, UINT msg, WPARAM wPa
         k.claimed = true;
         k.window = window;
     }
-    if (window != k.window)
+    if (window != k.window) {
+        if (k.frame.on && changesKeyState(msg))
+            k.frame.keysStale = true;
         return;
+    }
+    if (k.frame.on)
+        expectFrameMessage(walk, k, msg, lParam, stamp);
     if (expectKeyboardMessage(walk, k, msg, wParam, lParam, stamp))
         return;
     if (msg == WM_KILLFOCUS || (msg == WM_ACTIVATEAPP && !wParam))
@@ -144,6 +172,8 @@ void CheckedHost::expectMessage(LogWalk& walk, HWND window, UINT msg, WPARAM wPa
             at.x += m_origin.x;
             at.y += m_origin.y;
         }
+        if (k.frame.on)
+            expectPlaceCursor(walk, k, at, screen && screen->result);
         const unsigned char reported = reportedButtons(k.extras);
         if (press && (buttons & ~k.buttons)) {
             if (!(k.buttons & reported) && (buttons & ~k.buttons & reported))
@@ -160,6 +190,10 @@ void CheckedHost::expectMessage(LogWalk& walk, HWND window, UINT msg, WPARAM wPa
         const int turn = signedWord(wParam, 16);
         if (k.extras && turn)
             expectTransition(walk, k, k.buttons, expectMessagePos(walk, stamp), turn, stamp);
+    } else if (msg == WM_MOUSEWHEEL) {
+        const int turn = signedWord(wParam, 16);
+        if (k.frame.on && turn)
+            expectTransition(walk, k, k.buttons, expectMessagePos(walk, stamp), 0, stamp, turn);
     } else if (losesInput(msg, wParam, lParam, k.window)) {
         // Where the message happened is asked first, with a button held or not.
         const POINT at = expectMessagePos(walk, stamp);
@@ -168,6 +202,94 @@ void CheckedHost::expectMessage(LogWalk& walk, HWND window, UINT msg, WPARAM wPa
     } else if (msg == WM_NCDESTROY) {
         expectModeEnd(walk, k, stamp);
     }
+}
+
+// What a message tells a frame made from the messages, in its order: whether the thread's key
+// state may have changed, a move's place (ClientToScreen, and TrackMouseEvent at the first
+// after a leaving), a wheel's place for a cursor the messages know (GetMessagePos), a leaving,
+// a change of the focus or of the activation, the capture gone.
+void CheckedHost::expectFrameMessage(LogWalk& walk, ManagerModel& k, UINT msg, LPARAM lParam,
+                                     const Stamp& stamp) {
+    FrameModel& f = k.frame;
+    if (changesKeyState(msg) || endsModalInput(msg))
+        f.keysStale = true;
+    const auto focus = [&](FrameModel::Focus now) {
+        f.focus = now;
+        f.cursorKnown = false;
+        f.keysStale = true;
+    };
+    switch (msg) {
+    case WM_MOUSEMOVE: {
+        POINT at = pointOf(static_cast<std::uintptr_t>(lParam));
+        const Call* screen = walk.expect(Op::ClientToScreen, Target::System);
+        check(!screen || screen->arg1 == handle(k.window), "ClientToScreen of the mode's window");
+        const bool onScreen = screen && screen->result;
+        if (onScreen && k.window == m_window) {
+            at.x += m_origin.x;
+            at.y += m_origin.y;
+        }
+        return expectPlaceCursor(walk, k, at, onScreen);
+    }
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
+        if (f.cursorKnown)
+            f.cursor = expectMessagePos(walk, stamp);
+        return;
+    case WM_MOUSELEAVE:
+        f.tracking = f.cursorKnown = false;
+        return;
+    case WM_SETFOCUS:
+        return focus(FrameModel::Held);
+    case WM_KILLFOCUS:
+        return focus(FrameModel::Lost);
+    case WM_ACTIVATEAPP:
+        return focus(FrameModel::Unknown);
+    case WM_CAPTURECHANGED:
+        if (reinterpret_cast<HWND>(lParam) != k.window)
+            f.cursorKnown = false;
+        return;
+    }
+}
+
+// A mouse message's place is the cursor's while the leaving is asked for (TrackMouseEvent, at
+// the first place after a leaving) and it could be turned into the screen's.
+void CheckedHost::expectPlaceCursor(LogWalk& walk, ManagerModel& k, POINT at, bool onScreen) {
+    FrameModel& f = k.frame;
+    f.cursor = at;
+    if (!f.tracking) {
+        const Call* track = walk.expect(Op::TrackMouseEvent, Target::System);
+        check(!track || (track->arg1 == handle(k.window) && track->arg2 == TME_LEAVE),
+              "TrackMouseEvent(TME_LEAVE) of the mode's window");
+        f.tracking = track && track->result;
+    }
+    f.cursorKnown = onScreen && f.tracking;
+}
+
+// GetFocus, asked once the focus matters after it became unknown.
+bool CheckedHost::expectFocusHeld(LogWalk& walk, ManagerModel& k) {
+    FrameModel& f = k.frame;
+    if (f.focus == FrameModel::Unknown) {
+        const Call* focus = walk.expect(Op::GetFocus, Target::System);
+        const bool ours = focus && m_focus == k.window;
+        f.focus = ours ? FrameModel::Held : FrameModel::Lost;
+    }
+    return f.focus == FrameModel::Held;
+}
+
+// Where a poll made from the messages takes the cursor: theirs, while the window holds the
+// focus and they know it.
+bool CheckedHost::frameCursor(LogWalk& walk, ManagerModel& k, POINT& cursor) {
+    if (!k.frame.on || !expectFocusHeld(walk, k) || !k.frame.cursorKnown)
+        return false;
+    cursor = k.frame.cursor;
+    return true;
+}
+
+// Refresh gives the last copy of the key state again while no input message, change of the
+// focus or failed copy can have made it differ from the thread's.
+bool CheckedHost::keysUnchanged(LogWalk& walk, ManagerModel& k) {
+    const FrameModel& f = k.frame;
+    return f.on && !f.keysStale && f.keysRead && expectFocusHeld(walk, k);
 }
 
 // GetMessagePos, which answers the message's place.
@@ -210,7 +332,7 @@ CheckedHost::MessageState CheckedHost::expectMessageState(LogWalk& walk, const S
 // The buttons become `buttons` (or the horizontal wheel turns) at the message's time, with
 // the Shift, Ctrl and Alt state the thread has then; the transition is kept within the bound.
 void CheckedHost::expectTransition(LogWalk& walk, ManagerModel& k, unsigned char buttons, POINT at,
-                                   int hwheel, const Stamp& stamp) {
+                                   int hwheel, const Stamp& stamp, int turn) {
     CKBTransition t{};
     t.pt = at;
     const MessageState state = expectMessageState(walk, stamp);
@@ -222,7 +344,7 @@ void CheckedHost::expectTransition(LogWalk& walk, ManagerModel& k, unsigned char
     t.released = static_cast<unsigned char>(k.buttons & ~buttons);
     k.buttons = buttons;
     const unsigned long dropped = k.dropped;
-    keepTransition(k.waiting, t, k.dropped);
+    keepTransition(k.waiting, Turned{t, turn}, k.dropped);
     // Merged: the key events after the newest transition kept now come before it, or after
     // every one when it was removed.
     if (k.dropped != dropped) {
@@ -282,6 +404,7 @@ void CheckedHost::expectModeEnd(LogWalk& walk, ManagerModel& k, const Stamp& sta
     k.keys.clear();
     k.window = nullptr;
     k.extras = false;
+    k.frame = FrameModel{};
     k.dropped = 0;
     k.claimed = false;
 }
@@ -294,13 +417,14 @@ void CheckedHost::checkManager(int index) {
     const bool any = keys.PeekTransition(&oldest);
     const bool right = keys.IsWindowMessageMode() == (k.window != nullptr) &&
                        keys.ExtraButtons() == k.extras &&
+                       keys.FrameFromMessages() == (k.claimed && k.frame.on) &&
                        keys.WaitingTransitions() == static_cast<int>(k.waiting.size()) &&
                        keys.DroppedTransitions() == k.dropped && any == !k.waiting.empty() &&
-                       (!any || sameTransition(oldest, k.waiting.front()));
+                       (!any || sameTransition(oldest, k.waiting.front().transition));
     if (!right)
         check(false, "manager " + std::to_string(index) +
-                         ": IsWindowMessageMode, ExtraButtons, WaitingTransitions, "
-                         "DroppedTransitions or the oldest transition waiting");
+                         ": IsWindowMessageMode, ExtraButtons, FrameFromMessages, "
+                         "WaitingTransitions, DroppedTransitions or the oldest transition waiting");
     check(zorsim::capture() == m_capture, "the mouse capture");
     checkKeys(index);
 }

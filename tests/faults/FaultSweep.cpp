@@ -194,6 +194,53 @@ void modeEnded(CheckedHost& h) {
     h.advanceTicks(1000);
 }
 
+// Polls made from the messages: the cursor from moves and button messages, asked for after a
+// leaving, the focus gone, back or unknown, and the capture given back; the vertical wheel
+// among the buttons, DirectInput's turns unread; the key state kept while no input message
+// came, copied after a key message, a focus change, the end of a modal loop and the setting
+// asked for again; the setting off again.
+void framesFromMessages(CheckedHost& h) {
+    h.setFrameFromMessages(0, true);
+    h.setCursor(130, 70);
+    message(h, 5, WM_MOUSEMOVE, 0, client(30, 30));
+    poll(h, A, 16);
+    poll(h, A, 16);
+    h.setVirtualKey(VK_SHIFT, 0x80); // not seen: no message says so
+    poll(h, A, 16);
+    message(h, 5, WM_KEYFIRST, VK_SHIFT, 0);
+    message(h, 5, WM_MOUSEWHEEL, WPARAM{120} << 16, 0, 0, {131, 71});
+    message(h, 5, WM_LBUTTONDOWN, 0, client(40, 40));
+    message(h, 5, WM_MOUSEWHEEL, WPARAM{0xFF10} << 16, 0, 0, {140, 80});
+    message(h, 5, WM_LBUTTONUP, 0, client(40, 40));
+    h.turnWheel(360);
+    poll(h, A, 16);
+    message(h, 5, WM_MOUSELEAVE, 0, 0);
+    h.setCursor(700, 500);
+    poll(h, A, 16);
+    message(h, 5, WM_MOUSEMOVE, 0, client(50, 50));
+    message(h, 5, WM_KILLFOCUS, 0, 0);
+    poll(h, A, 16);
+    message(h, 5, WM_SETFOCUS, 0, 0);
+    message(h, 5, WM_MOUSEMOVE, 0, client(60, 60));
+    poll(h, A, 16);
+    h.setFocus(h.otherWindow());
+    message(h, 5, WM_ACTIVATEAPP, TRUE, 0);
+    poll(h, A, 16);
+    h.setFocus(h.window());
+    message(h, 5, WM_ACTIVATEAPP, TRUE, 0);
+    message(h, 5, WM_MOUSEMOVE, 0, client(70, 70));
+    poll(h, A, 16);
+    message(h, 5, WM_EXITSIZEMOVE, 0, 0);
+    poll(h, A, 16);
+    h.setVirtualKey(VK_SHIFT, 0);
+    h.setFrameFromMessages(0, true);
+    poll(h, A, 16);
+    message(h, 5, WM_MOUSEWHEEL, WPARAM{120} << 16, 0);
+    h.setFrameFromMessages(0, false);
+    poll(h, A, 16);
+    poll(h, A, 16);
+}
+
 // Sinks calling the device back while it delivers to them, each call seen by the rest of the
 // poll: the threshold, the axis mode and Clear in the default mode, the threshold between a
 // message-fed manager's transitions, then Release there, after which the poll's events still
@@ -503,6 +550,7 @@ const std::vector<Step>& script() {
         {"the message-fed mode ended", modeEnded},
         {"key events and text", keysAndText},
         {"sticky keys", stickyKeys},
+        {"frames made from the messages", framesFromMessages},
         {"sinks calling back", sinksCallingBack},
     };
     return steps;
@@ -538,8 +586,8 @@ std::vector<Fault> faults() {
             for (Target target : {Target::Any, Target::Keyboard, Target::Mouse})
                 for (HRESULT result : results)
                     all.push_back({op, target, result, count});
-        for (Op op :
-             {Op::GetCursorPos, Op::GetKeyboardState, Op::ClientToScreen, Op::MultiByteToWideChar})
+        for (Op op : {Op::GetCursorPos, Op::GetKeyboardState, Op::ClientToScreen,
+                      Op::MultiByteToWideChar, Op::TrackMouseEvent})
             all.push_back({op, Target::System, FALSE, count});
     }
     return all;

@@ -66,6 +66,20 @@ inline bool losesInput(UINT msg, WPARAM wParam, LPARAM lParam, HWND window) {
            (msg == WM_CAPTURECHANGED && reinterpret_cast<HWND>(lParam) != window);
 }
 
+// The messages whose taking from the queue changes the thread's key state: the keyboard's and
+// the mouse's, in the client area and outside it.
+inline bool changesKeyState(UINT msg) {
+    return (msg >= WM_KEYFIRST && msg <= WM_KEYLAST) ||
+           (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) ||
+           (msg >= WM_NCMOUSEMOVE && msg <= WM_NCXBUTTONDBLCLK);
+}
+
+// The end of what takes input messages without the window procedure seeing them: a capture
+// gone, the modal loops of a move or resize and of a menu.
+inline bool endsModalInput(UINT msg) {
+    return msg == WM_CAPTURECHANGED || msg == WM_EXITSIZEMOVE || msg == WM_EXITMENULOOP;
+}
+
 // The buttons whose presses and releases make transitions: X1 and X2 only for a manager asked
 // for the extra buttons; without it their messages only set the array's bytes.
 inline unsigned char reportedButtons(bool extras) {
@@ -87,26 +101,55 @@ inline bool sameTransition(const CKBTransition& a, const CKBTransition& b) {
            a.modifiers == b.modifiers;
 }
 
-// Keeps a new transition. Past CKB_TRANSITION_CAPACITY waiting, it merges into the newest one
-// kept, which takes its place, time, buttons and modifiers, adds up both wheel turns (at most
-// to the int's range) and presses and releases what differs from the one before it; a merged
-// transition that then changes nothing is removed. `dropped` counts the transitions that lost
-// their own step: one for a merge, two for a removal.
-inline void keepTransition(std::deque<CKBTransition>& waiting, const CKBTransition& t,
-                           unsigned long& dropped) {
+// A transition with the turn of the vertical wheel it brings in a frame made from the
+// messages (CKBManager::SetFrameFromMessages), which CKBTransition has no field for.
+struct Turned {
+    CKBTransition transition;
+    int turn;
+};
+
+inline CKBTransition& transitionOf(CKBTransition& t) {
+    return t;
+}
+inline CKBTransition& transitionOf(Turned& t) {
+    return t.transition;
+}
+inline int* turnOf(CKBTransition&) {
+    return nullptr;
+}
+inline int* turnOf(Turned& t) {
+    return &t.turn;
+}
+
+inline int clampedSum(int a, int b) {
+    return static_cast<int>(std::clamp<long long>(static_cast<long long>(a) + b, INT_MIN, INT_MAX));
+}
+
+// Keeps a new transition (a CKBTransition, or a Turned one). Past CKB_TRANSITION_CAPACITY
+// waiting, it merges into the newest one kept, which takes its place, time, buttons and
+// modifiers, adds up the wheels' turns (at most to the int's range) and presses and releases
+// what differs from the one before it; a merged transition that then changes nothing is
+// removed. `dropped` counts the transitions that lost their own step: one for a merge, two for
+// a removal.
+template <class Entry>
+void keepTransition(std::deque<Entry>& waiting, Entry entry, unsigned long& dropped) {
     if (waiting.size() < CKB_TRANSITION_CAPACITY) {
-        waiting.push_back(t);
+        waiting.push_back(entry);
         return;
     }
-    const unsigned char before = waiting[waiting.size() - 2].buttons;
-    CKBTransition& newest = waiting.back();
-    const long long turns = static_cast<long long>(newest.hwheel) + t.hwheel;
+    const unsigned char before = transitionOf(waiting[waiting.size() - 2]).buttons;
+    CKBTransition& newest = transitionOf(waiting.back());
+    const CKBTransition& t = transitionOf(entry);
+    const int hwheel = clampedSum(newest.hwheel, t.hwheel);
     newest = t;
-    newest.hwheel = static_cast<int>(std::clamp<long long>(turns, INT_MIN, INT_MAX));
+    newest.hwheel = hwheel;
     newest.pressed = static_cast<unsigned char>(t.buttons & ~before);
     newest.released = static_cast<unsigned char>(before & ~t.buttons);
+    int* const turn = turnOf(waiting.back());
+    if (turn)
+        *turn = clampedSum(*turn, *turnOf(entry));
     ++dropped;
-    if (!newest.pressed && !newest.released && !newest.hwheel) {
+    if (!newest.pressed && !newest.released && !newest.hwheel && !(turn && *turn)) {
         waiting.pop_back();
         ++dropped;
     }

@@ -29,6 +29,8 @@ public:
         if (line.verb == zorreplay::Verb::ExtraButtons)
             return setExtraButtons(line.value != 0);
         Model& model = start(line.ms);
+        if (line.verb == zorreplay::Verb::FrameFromMessages)
+            return setFrame(model, line.value != 0, state);
         setKeys(state);
         if (keyLine(model, line, state))
             return;
@@ -50,6 +52,7 @@ public:
         model.setCursor({state.x, state.y});
         model.advanceTicks(state.tick - model.ticks()); // wraps past 2^32 as the tick count does
         model.turnWheel(state.wheel);
+        placeFrameCursor(model, state);
         m_events.clear();
         for (const msgmodel::Event& e : model.dealMouse(false, false))
             m_events.push_back({e.code, e.value, e.modifiers});
@@ -68,6 +71,7 @@ private:
             m_model.emplace(true, m_options.precision, m_options.doubleClickTime, now + 0x80000000u,
                             POINT{0, 0});
             m_model->setExtraButtons(m_extraButtons);
+            m_model->setFocusWindow(kWindow);
         }
         return *m_model;
     }
@@ -110,12 +114,40 @@ private:
             m_model->setExtraButtons(report);
     }
 
-    // The virtual-key bytes as the session set them, GetKeyboardState's and GetKeyState's.
+    // The virtual-key bytes as the session set them, GetKeyboardState's and GetKeyState's. As
+    // the replay does, a manager that makes its frames from the messages is asked to copy them
+    // again.
     void setKeys(const SessionState& state) {
+        bool changed = false;
         zorreplay::forEachDifference(state.vk, m_keys, [&](std::size_t vk) {
             m_model->setKey(static_cast<BYTE>(vk), state.vk[vk]);
+            changed = true;
         });
         m_keys = state.vk;
+        if (changed && m_model->frameSetting())
+            m_model->setFrame(true);
+    }
+
+    // framefrommessages on|off, as the replay takes it: turned on, it starts the mode with a
+    // message that says nothing else (WM_NULL).
+    void setFrame(Model& model, bool on, const SessionState& state) {
+        model.setFrame(on);
+        if (on && !model.inMode())
+            model.message(kWindow, 0x0000, 0, 0, {state.tick, POINT{state.x, state.y}});
+    }
+
+    // Where the poll takes the cursor from, told to the window as the replay tells it.
+    void placeFrameCursor(Model& model, const SessionState& state) {
+        if (state.frameCursor == zorreplay::FrameCursor::Unsaid || !model.frameSetting() ||
+            !model.inMode())
+            return;
+        const POINT at{state.frameX, state.frameY};
+        const msgmodel::Stamp stamp{state.tick, at};
+        if (state.frameCursor == zorreplay::FrameCursor::Left)
+            return model.message(kWindow, WM_MOUSELEAVE, 0, 0, stamp);
+        model.message(kWindow, WM_SETFOCUS, 0, 0, stamp);
+        model.setClientOrigin(kWindow, at);
+        model.message(kWindow, WM_MOUSEMOVE, 0, 0, stamp);
     }
 
     const zorreplay::Options& m_options;

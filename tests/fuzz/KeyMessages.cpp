@@ -82,7 +82,7 @@ void Harness::deliverPosted(const std::vector<Posted>& batch) {
         if (i + 1 < batch.size())
             next = msgmodel::NextKey{batch[i + 1].msg, batch[i + 1].wParam, batch[i + 1].lParam,
                                      batch[i + 1].time};
-        m_model->message(m_window, m.msg, m.wParam, m.lParam, {m.time, at}, false, next);
+        m_model->message(m_window, m.msg, m.wParam, m.lParam, {m.time, at}, false, false, next);
         ++m_messages;
     }
     m_changed = true;

@@ -136,6 +136,7 @@ Harness::Harness(Reader& in) {
     m_sink.events.clear();
     m_model.emplace(mouse, precision, doubleClickTime, start, cursor);
     m_model->advanceTicks(start);
+    m_model->setFocusWindow(m_window);
     trace("start: double-click time " + std::to_string(doubleClickTime) + ", tick " +
           std::to_string(start) + (mouse ? ", mouse" : ", no mouse") +
           (m_keyboard ? ", keyboard" : "") + ", threshold " + std::to_string(precision) +
@@ -167,19 +168,22 @@ POINT Harness::screenOf(POINT client) const {
 }
 
 // One message, stamped with its own time and position through the window procedure, or
-// (without a stamp) handed straight to the manager as it arrives. `screenFails`: the
-// ClientToScreen of a button message that makes a transition fails.
+// (without a stamp) handed straight to the manager as it arrives. `screenFails`,
+// `trackFails`: the ClientToScreen or TrackMouseEvent the message has the manager call fails.
 void Harness::deliver(HWND window, UINT msg, WPARAM wParam, LPARAM lParam,
-                      const std::optional<Stamp>& stamp, bool screenFails) {
+                      const std::optional<Stamp>& stamp, bool screenFails, bool trackFails) {
     ++m_messages;
     m_changed = true;
     if (m_model->makesTransition(window, msg, wParam, lParam))
         ++m_pushed;
-    else
-        screenFails = false;
+    screenFails = screenFails && m_model->placesOnScreen(window, msg);
+    trackFails = trackFails && m_model->asksForLeaving(window, msg);
     if (screenFails)
         zorsim::failNext(Op::ClientToScreen, FALSE, 1, Target::System);
-    m_model->message(window, msg, wParam, lParam, stamp ? *stamp : m_model->now(), screenFails);
+    if (trackFails)
+        zorsim::failNext(Op::TrackMouseEvent, FALSE, 1, Target::System);
+    m_model->message(window, msg, wParam, lParam, stamp ? *stamp : m_model->now(), screenFails,
+                     trackFails);
     if (stamp)
         zorsim::sendMessage(window, msg, wParam, lParam, stamp->time, stamp->pos);
     else
@@ -226,6 +230,7 @@ void Harness::checkManager() {
     const Model& model = *m_model;
     check(m_keys->IsWindowMessageMode() == model.inMode(), "IsWindowMessageMode");
     check(m_keys->ExtraButtons() == model.extraButtons(), "ExtraButtons");
+    check(m_keys->FrameFromMessages() == model.frameSetting(), "FrameFromMessages");
     if (model.extraButtons() != m_extrasThen)
         m_xKnown = false;
     m_extrasThen = model.extraButtons();
@@ -238,9 +243,9 @@ void Harness::checkManager() {
     const bool any = m_keys->PeekTransition(&oldest);
     check(any == !waiting.empty(), "PeekTransition's answer");
     if (any)
-        check(zorcheck::sameTransition(oldest, waiting.front()), [&] {
+        check(zorcheck::sameTransition(oldest, waiting.front().transition), [&] {
             return "the oldest transition " + describe(oldest) + ", expected " +
-                   describe(waiting.front());
+                   describe(waiting.front().transition);
         });
     check(m_keys->DroppedTransitions() == model.dropped(), [&] {
         return "DroppedTransitions " + std::to_string(m_keys->DroppedTransitions()) +
@@ -260,7 +265,11 @@ void Harness::checkManager() {
     m_observed.clear();
 }
 
+// A fault is injected only into a call the poll makes, which the model says.
 void Harness::dealMouse(bool cursorFails, bool keyStateFails) {
+    const Model::Asks asks = m_model->nextPollAsks();
+    cursorFails = cursorFails && asks.cursor;
+    keyStateFails = keyStateFails && asks.keys;
     trace(std::string("DealMouse at tick ") + std::to_string(m_model->ticks()) + ", " +
           std::to_string(m_keys->WaitingTransitions()) + " waiting" +
           (cursorFails ? ", GetCursorPos fails" : "") +
@@ -272,8 +281,13 @@ void Harness::dealMouse(bool cursorFails, bool keyStateFails) {
     const bool extras = m_keys->ExtraButtons();
     const std::vector<Event> expected = m_model->dealMouse(cursorFails, keyStateFails);
     m_sink.events.clear();
+    zorsim::clearCalls();
     check(m_device->DealMouse() == 0, "DealMouse failed");
     check(m_sink.events == expected, [&] { return difference(expected, m_sink.events); });
+    const auto made = [](Op op, Target target) { return !zorsim::calls(op, target).empty(); };
+    check(made(Op::GetCursorPos, Target::System) == asks.cursor, "GetCursorPos made or not");
+    check(made(Op::GetKeyboardState, Target::System) == asks.keys, "GetKeyboardState made or not");
+    check(made(Op::GetDeviceState, Target::Mouse) == asks.mouse, "the mouse read or not");
     if (const auto& reference = m_model->reference()) {
         const std::vector<Event> got = Model::buttonEvents(m_sink.events);
         check(got == *reference, [&] {

@@ -72,7 +72,8 @@ public:
 private:
     // Messages.
     void deliver(HWND window, UINT msg, WPARAM wParam, LPARAM lParam,
-                 const std::optional<Stamp>& stamp, bool screenFails = false);
+                 const std::optional<Stamp>& stamp, bool screenFails = false,
+                 bool trackFails = false);
     POINT screenOf(POINT client) const;
     void buttonMessage(Reader& in, HWND window);
     void horizontalWheel(Reader& in);
@@ -94,6 +95,8 @@ private:
     void deliverPosted(const std::vector<Posted>& batch);
     void readKeyboard();
     void checkKeys();
+    void frameMessage(Reader& in);
+    void frameSetting(Reader& in);
     // The desktop and the settings.
     void setThreadKey(BYTE vk, BYTE value);
     void advance(DWORD ticks);

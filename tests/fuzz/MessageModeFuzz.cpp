@@ -2,27 +2,30 @@
 // between its polls (button messages of all five buttons at any client position, horizontal
 // wheel turns, focus, activation and capture changes, the window's destruction, modifier keys,
 // the clock, the cursor, the client area's place, the extra buttons and the observer switched
-// on and off, the threshold, bursts of clicks past CKB_TRANSITION_CAPACITY; and, in
-// KeyMessages.cpp, the keyboard's messages and characters, the key settings switched on and
-// off and reads of the keyboard), fed to a CKBManager through the simulation's window
-// procedure (with a message time and position of its own) or straight to OnWindowMessage, and
-// polled with DealMouse.
+// on and off, the threshold, bursts of clicks past CKB_TRANSITION_CAPACITY; in KeyMessages.cpp,
+// the keyboard's messages and characters, the key settings switched on and off and reads of
+// the keyboard; and for a frame made from the messages the setting switched on and off, moves,
+// leavings, vertical wheel turns, key messages, input messages to another window, the ends of
+// modal loops, GetFocus's answer, and ClientToScreen and TrackMouseEvent failing), fed to a
+// CKBManager through the simulation's window procedure (with a message time and position of its
+// own) or straight to OnWindowMessage, and polled with DealMouse.
 //
 // The model of MessageModel.h runs beside it, the capacity's merge rule included: after every
 // message the transitions waiting, the oldest of them, the ones observed, the count dropped,
 // the capture, and the key events waiting and dropped must be the model's; every poll's events
 // must be the model's, one for one (codes, order, positions, drag deltas, double clicks,
-// modifier bits, the key events and characters among them); and every read of the keyboard
-// must show the sticky keys' taps the model has (KeyModel.h). A second oracle of the model:
-// the poll's button, key and character events (all but moves and drags) must be what a host
-// that polls after every message gets, at each message's place and time, from the same
-// transitions and key messages, unless the mode ended, transitions or key events were dropped
-// or the extra buttons switched since the poll before. Checked besides, without the model: no
-// event of the extra buttons unless they were asked for, characters of text and keys with a
-// scan code only, nothing left waiting after a poll, the array holding the buttons as the
-// messages left them, transitions past the capacity counted as dropped, and, at the second
-// poll after the input last changed and at the end (every button let go), no button the host
-// was told is down that is up.
+// modifier bits, the key events and characters among them), and so must the platform calls it
+// makes (GetCursorPos, GetKeyboardState, the mouse's read); and every read of the keyboard must
+// show the sticky keys' taps the model has (KeyModel.h). A second oracle of the model: the
+// poll's button, key and character events (all but moves and drags) must be what a host that
+// polls after every message gets, at each message's place and time, from the same transitions
+// and key messages, unless the mode ended, transitions or key events were dropped or the extra
+// buttons or the frame made from the messages switched since the poll before. Checked besides,
+// without the model: no event of the extra buttons unless they were asked for, characters of
+// text and keys with a scan code only, nothing left waiting after a poll, the array holding the
+// buttons as the messages left them, transitions past the capacity counted as dropped, and, at
+// the second poll after the input last changed and at the end (every button let go), no button
+// the host was told is down that is up.
 #include "MessageHarness.h"
 
 #include <cstddef>
@@ -102,6 +105,11 @@ void Harness::act(Reader& in) {
         return characterMessage(in);
     case 28:
         return keySetting(in);
+    case 32:
+    case 33:
+        return frameMessage(in);
+    case 34:
+        return frameSetting(in);
     default:
         return poll(in);
     }
@@ -251,6 +259,92 @@ void Harness::burst(Reader& in) {
                     Stamp{m_model->ticks(), screenOf(m_client)});
         }
     }
+}
+
+// What a frame made from the messages takes in: a move (ClientToScreen or TrackMouseEvent
+// failing now and then), a leaving, a vertical turn, the focus coming, a key message with the
+// thread's key changed, an input message to another window, the end of a modal loop, a move
+// over the frame.
+void Harness::frameMessage(Reader& in) {
+    const std::uint8_t what = in.u8();
+    std::optional<Stamp> stamp;
+    if (what & 0x80)
+        stamp = Stamp{m_model->ticks() - (what & 0x1Fu), m_model->now().pos};
+    switch ((what >> 3) % 8) {
+    case 0: {
+        const std::uint8_t how = in.u8();
+        if (how & 1)
+            m_client = {in.i16(), in.i16()};
+        else if (how & 2) {
+            const POINT cursor = m_model->now().pos;
+            m_client = {moved(cursor.x, -m_origin[0].x), moved(cursor.y, -m_origin[0].y)};
+        } else
+            m_client = {m_client.x + in.i8(), m_client.y + in.i8()};
+        m_client = {static_cast<std::int16_t>(m_client.x), static_cast<std::int16_t>(m_client.y)};
+        if (stamp)
+            stamp->pos = screenOf(m_client);
+        trace("WM_MOUSEMOVE at " + std::to_string(m_client.x) + "," + std::to_string(m_client.y) +
+              ((how & 4) ? ", ClientToScreen fails" : "") +
+              ((how & 8) ? ", TrackMouseEvent fails" : ""));
+        return deliver(m_window, WM_MOUSEMOVE, highWord(0, how & 0x10), packLParam(m_client, false),
+                       stamp, (how & 4) != 0, (how & 8) != 0);
+    }
+    case 1:
+        trace("WM_MOUSELEAVE");
+        return deliver(m_window, WM_MOUSELEAVE, 0, 0, stamp);
+    case 2: {
+        const std::uint8_t how = in.u8();
+        const int turn = (how & 3) == 0 ? in.i16() : ((how >> 2) % 5 - 2) * 120;
+        trace("WM_MOUSEWHEEL " + std::to_string(turn));
+        return deliver(m_window, WM_MOUSEWHEEL, highWord(static_cast<unsigned>(turn)),
+                       packLParam(m_model->now().pos, false), stamp);
+    }
+    case 3:
+        trace("WM_SETFOCUS");
+        return deliver(m_window, WM_SETFOCUS, 0, 0, stamp);
+    case 4: {
+        const BYTE keys[] = {VK_SHIFT, VK_CONTROL, VK_MENU, 0x41};
+        const BYTE vk = keys[in.pick(4)];
+        const bool down = in.flag();
+        setThreadKey(vk, down ? 0x80 : 0);
+        trace(std::string(down ? "WM_KEYDOWN " : "WM_KEYUP ") + std::to_string(vk));
+        return deliver(m_window, down ? WM_KEYFIRST : WM_KEYFIRST + 1, vk, 0, stamp);
+    }
+    case 5: {
+        const UINT msg = in.flag() ? WM_KEYFIRST : WM_MOUSEMOVE;
+        trace("input message 0x" + std::to_string(msg) + " to another window");
+        return deliver(m_other, msg, 0, 0, stamp);
+    }
+    case 6: {
+        const UINT msg = in.flag() ? WM_EXITSIZEMOVE : WM_EXITMENULOOP;
+        trace("the end of a modal loop, 0x" + std::to_string(msg));
+        return deliver(m_window, msg, 0, 0, stamp);
+    }
+    default:
+        trace("WM_NCMOUSEMOVE");
+        return deliver(m_window, WM_NCMOUSEMOVE, 0, 0, stamp);
+    }
+}
+
+// SetFrameFromMessages, or the focus given to a window without a message (what GetFocus
+// answers).
+void Harness::frameSetting(Reader& in) {
+    const std::uint8_t what = in.u8();
+    m_changed = true;
+    if (what & 1) {
+        const bool on = (what & 2) != 0;
+        trace(on ? "SetFrameFromMessages(true)" : "SetFrameFromMessages(false)");
+        check(m_keys->SetFrameFromMessages(on), "SetFrameFromMessages failed");
+        m_model->setFrame(on);
+        return checkManager();
+    }
+    const int which = (what >> 1) % 3;
+    const HWND window = which == 0 ? m_window : which == 1 ? m_other : nullptr;
+    trace(which == 0   ? "the focus on the window"
+          : which == 1 ? "the focus on another window"
+                       : "the focus on none");
+    zorsim::setFocus(window);
+    m_model->setFocusWindow(window);
 }
 
 void Harness::hostCapture(Reader& in) {

@@ -45,6 +45,8 @@ unsigned int modifierBits(unsigned char keys) {
            ((keys & CKB_ALT) ? IMF_ALT : 0u);
 }
 
+const std::array<BYTE, 256> kNoKeys{};
+
 } // namespace
 
 int packed(POINT p) {
@@ -90,20 +92,41 @@ bool Model::makesTransition(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
         return ((press ? buttons & ~m_buttons : buttons & m_buttons) & reported) != 0;
     if (msg == WM_MOUSEHWHEEL)
         return m_extras && signedWord(wParam, 16) != 0;
+    if (msg == WM_MOUSEWHEEL)
+        return m_frame.on && signedWord(wParam, 16) != 0;
     return zorcheck::losesInput(msg, wParam, lParam, fed) && (m_buttons & reported);
 }
 
+// A button message's place is turned into the screen's; in a frame made from the messages, a
+// move's too, and the first place after a leaving asks for the next one.
+bool Model::placesOnScreen(HWND window, UINT msg) const {
+    const HWND fed = m_window ? m_window : window;
+    unsigned char buttons = 0;
+    bool press = false;
+    return window && window == fed &&
+           (buttonMessage(msg, 0, buttons, press) || (msg == WM_MOUSEMOVE && m_frame.on));
+}
+
+bool Model::asksForLeaving(HWND window, UINT msg) const {
+    return m_frame.on && !m_frame.tracking && placesOnScreen(window, msg);
+}
+
 void Model::message(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, Stamp stamp,
-                    bool screenFails, const std::optional<NextKey>& next) {
+                    bool screenFails, bool trackFails, const std::optional<NextKey>& next) {
     if (!m_window) {
         if (!window || msg == WM_NCDESTROY)
             return;
         m_window = window;
     }
-    if (window != m_window)
+    if (window != m_window) {
+        if (m_frame.on && zorcheck::changesKeyState(msg))
+            m_frame.keysStale = true;
         return;
+    }
     const Stamp outer = m_stamp;
     m_stamp = stamp;
+    if (m_frame.on)
+        frameMessage(msg, lParam, stamp, screenFails, trackFails);
     const unsigned next_ = m_taken + static_cast<unsigned>(m_queue.size());
     if (m_keyModel.message(msg, wParam, lParam, stamp.time, modifierKeys(), next, next_)) {
         m_stamp = outer;
@@ -119,6 +142,8 @@ void Model::message(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, Stamp s
             at.x += origin(window).x;
             at.y += origin(window).y;
         }
+        if (m_frame.on)
+            placeCursor(at, !screenFails, trackFails);
         const unsigned char reported = zorcheck::reportedButtons(m_extras);
         if (press && (buttons & ~m_buttons)) {
             if (!(m_buttons & reported) && (buttons & ~m_buttons & reported))
@@ -134,6 +159,10 @@ void Model::message(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, Stamp s
         const int turn = signedWord(wParam, 16);
         if (m_extras && turn)
             push(m_buttons, messagePos(stamp), turn, stamp);
+    } else if (msg == WM_MOUSEWHEEL) {
+        const int turn = signedWord(wParam, 16);
+        if (m_frame.on && turn)
+            push(m_buttons, messagePos(stamp), 0, stamp, turn);
     } else if (zorcheck::losesInput(msg, wParam, lParam, m_window)) {
         if (m_buttons)
             changeButtons(0, m_buttons, messagePos(stamp), stamp);
@@ -141,6 +170,90 @@ void Model::message(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, Stamp s
         endMode();
     }
     m_stamp = outer;
+}
+
+// What a message of the window tells a frame made from the messages: the cursor's place and
+// leaving, the focus, and whether the thread's key state may have changed.
+void Model::frameMessage(UINT msg, LPARAM lParam, Stamp stamp, bool screenFails, bool trackFails) {
+    if (zorcheck::changesKeyState(msg) || zorcheck::endsModalInput(msg))
+        m_frame.keysStale = true;
+    const auto focus = [&](Focus now) {
+        m_frame.focus = now;
+        m_frame.cursorKnown = false;
+        m_frame.keysStale = true;
+    };
+    switch (msg) {
+    case WM_MOUSEMOVE: {
+        POINT at = pointOf(static_cast<std::uint64_t>(lParam));
+        if (!screenFails) {
+            at.x += origin(m_window).x;
+            at.y += origin(m_window).y;
+        }
+        return placeCursor(at, !screenFails, trackFails);
+    }
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
+        if (m_frame.cursorKnown)
+            m_frame.cursor = messagePos(stamp);
+        return;
+    case WM_MOUSELEAVE:
+        m_frame.tracking = m_frame.cursorKnown = false;
+        return;
+    case WM_SETFOCUS:
+        return focus(Focus::Held);
+    case WM_KILLFOCUS:
+        return focus(Focus::Lost);
+    case WM_ACTIVATEAPP:
+        return focus(Focus::Unknown);
+    case WM_CAPTURECHANGED:
+        if (reinterpret_cast<HWND>(lParam) != m_window)
+            m_frame.cursorKnown = false;
+        return;
+    }
+}
+
+// A place the window was told of is the cursor's while the leaving is asked for.
+void Model::placeCursor(POINT at, bool onScreen, bool trackFails) {
+    m_frame.cursor = at;
+    if (!m_frame.tracking)
+        m_frame.tracking = !trackFails;
+    m_frame.cursorKnown = onScreen && m_frame.tracking;
+}
+
+// GetFocus, asked the first time the focus matters after it became unknown.
+bool Model::focusHeld() {
+    if (m_frame.focus == Focus::Unknown)
+        m_frame.focus = m_focusWindow == m_window ? Focus::Held : Focus::Lost;
+    return m_frame.focus == Focus::Held;
+}
+
+bool Model::focusWouldBeHeld() const {
+    return m_frame.focus == Focus::Unknown ? m_focusWindow == m_window
+                                           : m_frame.focus == Focus::Held;
+}
+
+// Refresh gives the last copy of the key state again while no input message, focus change or
+// failed copy can have made it differ from the thread's.
+bool Model::keysKept() const {
+    return m_window && m_frame.on && !m_frame.keysStale && m_frame.keysRead && focusWouldBeHeld();
+}
+
+const std::array<BYTE, 256>& Model::refreshKeys(bool keyStateFails) {
+    if (m_window && m_frame.on && !m_frame.keysStale && m_frame.keysRead && focusHeld())
+        return m_frame.keys;
+    if (m_window && m_frame.on) {
+        m_frame.keysStale = false;
+        m_frame.keysRead = !keyStateFails;
+        if (!keyStateFails)
+            m_frame.keys = m_keys;
+    }
+    return keyStateFails ? kNoKeys : m_keys;
+}
+
+Model::Asks Model::nextPollAsks() const {
+    const bool fromMessages = m_framed && m_window && m_frame.on;
+    return {!(fromMessages && focusWouldBeHeld() && m_frame.cursorKnown), !keysKept(),
+            !fromMessages && m_mouse};
 }
 
 // GetMessagePos: the message's place, packed into two 16-bit words.
@@ -160,7 +273,7 @@ void Model::changeButtons(unsigned char buttons, unsigned char changed, POINT at
 
 // The buttons become `buttons` (or the horizontal wheel turns); past the capacity the
 // transition merges into the newest one kept.
-void Model::push(unsigned char buttons, POINT at, int hwheel, Stamp stamp) {
+void Model::push(unsigned char buttons, POINT at, int hwheel, Stamp stamp, int turn) {
     CKBTransition t{};
     t.pt = at;
     t.time = stamp.time;
@@ -173,7 +286,7 @@ void Model::push(unsigned char buttons, POINT at, int hwheel, Stamp stamp) {
     if (m_observing)
         m_observed.push_back(t);
     const unsigned long dropped = m_dropped;
-    zorcheck::keepTransition(m_queue, t, m_dropped);
+    zorcheck::keepTransition(m_queue, zorcheck::Turned{t, turn}, m_dropped);
     if (m_dropped != dropped) {
         m_referenceHolds = false;
         // Merged: the key events after the newest transition kept now come before it, or
@@ -222,6 +335,15 @@ void Model::setExtraButtons(bool report) {
     m_extras = report;
 }
 
+void Model::setFrame(bool on) {
+    if (on != m_frame.on)
+        m_referenceHolds = false;
+    if (!(on && m_frame.on))
+        m_frame = Frame{};
+    m_frame.on = on;
+    m_frame.keysStale = true;
+}
+
 void Model::observe(bool on) {
     m_observing = on;
 }
@@ -237,6 +359,7 @@ void Model::endMode() {
     m_keyModel.clear();
     m_window = nullptr;
     m_extras = false;
+    m_frame = Frame{};
     m_observing = false;
     m_dropped = 0;
 }
@@ -262,17 +385,29 @@ std::vector<Event> Model::dealMouse(bool cursorFails, bool keyStateFails) {
 
 // One DealMouse of the mode, or (`atEveryMessage`) what a host that polls after every message,
 // at its place and time, gets from the same transitions: each one's step, then the poll's own
-// step there.
+// step there. A poll after one made from the messages (`framed`) asks the manager first: with
+// the setting still on, it reads no mouse and takes the cursor from the messages when they
+// know it; either way it sends no DirectInput turn, but the transitions' vertical ones.
 std::vector<Event> Model::deal(bool atEveryMessage, bool cursorFails, bool keyStateFails) {
     m_events.clear();
-    const int wheel = m_mouse ? m_wheel : 0;
-    if (m_mouse)
-        m_wheel = 0;
+    const bool framed = m_framed;
+    const bool fromMessages = framed && m_window && m_frame.on;
     POINT from = m_seen;
-    if (!cursorFails)
+    if (fromMessages && focusHeld() && m_frame.cursorKnown)
+        m_seen = m_frame.cursor;
+    else if (!cursorFails)
         m_seen = m_cursor;
+    int wheel = 0;
+    if (!fromMessages && m_mouse) {
+        wheel = m_wheel;
+        m_wheel = 0;
+    }
+    if (framed)
+        wheel = 0;
+    m_framed = m_window && m_frame.on;
     const bool extras = m_extras;
-    for (const CKBTransition& t : m_queue) {
+    for (const zorcheck::Turned& queued : m_queue) {
+        const CKBTransition& t = queued.transition;
         sendKeyEvents(m_taken, false);
         ++m_taken;
         if (t.pt.x != from.x || t.pt.y != from.y) {
@@ -287,20 +422,23 @@ std::vector<Event> Model::deal(bool atEveryMessage, bool cursorFails, bool keySt
                               extras ? t.hwheel : 0,
                               t.time,
                               static_cast<unsigned char>(extras ? t.pressed : 0),
-                              static_cast<unsigned char>(extras ? t.released : 0)};
+                              static_cast<unsigned char>(extras ? t.released : 0),
+                              framed ? queued.turn : 0};
         step(transition, !atEveryMessage);
         if (atEveryMessage)
             step({t.pt, t.pt, m_array, IM_WHEEL, 0, t.time, 0, 0}, false);
     }
     m_queue.clear();
     sendKeyEvents(m_taken, true);
-    // Refresh: the capture given back once every button it was held for is up, the thread's
-    // keys (none when the read fails), the buttons of the mode.
+    // Refresh: the thread's keys (none when the read fails, the last copy while they cannot
+    // have changed), the capture given back once every button it was held for is up, the
+    // buttons of the mode.
+    const std::array<BYTE, 256>& keys = refreshKeys(keyStateFails);
     if (m_window && m_captured && !(m_buttons & zorcheck::reportedButtons(m_extras))) {
         m_stamp = now();
         giveBackCapture();
     }
-    auto down = [&](BYTE vk) { return !keyStateFails && (m_keys[vk] & 0xF0) != 0; };
+    auto down = [&](BYTE vk) { return (keys[vk] & 0xF0) != 0; };
     m_array = (down(VK_SHIFT) ? IMF_SHIFT : 0u) | (down(VK_CONTROL) ? IMF_CONTROL : 0u) |
               (down(VK_MENU) ? IMF_ALT : 0u);
     if (m_window)
@@ -353,6 +491,10 @@ void Model::step(const Step& s, bool clicksAtChordEnd) {
     if (dragging(s.modifiers)) {
         send(IM_DRAGX, wrapped(s.from.x, s.to.x), s);
         send(IM_DRAGY, wrapped(s.from.y, s.to.y), s);
+        quiet = false;
+    }
+    if (s.turn) {
+        send(IM_WHEEL, s.turn, s);
         quiet = false;
     }
     if (s.wheel) {

@@ -1,11 +1,14 @@
 // A small model of the message-fed mode, written from its documented behaviour (the public
-// headers' account of CKBManager::OnWindowMessage and ZORInputDevice::DealMouse), with none
-// of the module's code: what a manager keeps of each window message, what the capture does,
-// and which events each DealMouse must send, in which order, with which values and modifier
-// bits. The message fuzzer runs it beside the module and compares the two.
+// headers' account of CKBManager::OnWindowMessage, SetFrameFromMessages and
+// ZORInputDevice::DealMouse), with none of the module's code: what a manager keeps of each
+// window message, what the capture does, what a frame made from the messages takes from them,
+// which platform calls each DealMouse makes and which events it must send, in which order,
+// with which values and modifier bits. The message fuzzer runs it beside the module and
+// compares the two.
 #pragma once
 
 #include "CheckedHost.h"
+#include "FeedRules.h"
 #include "KeyModel.h"
 
 #include <TalUtil/KBManager.h>
@@ -58,13 +61,20 @@ public:
     // The manager.
     // Whether the message, at this moment, makes a transition.
     bool makesTransition(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) const;
-    // One message to the manager; `screenFails`: ClientToScreen fails for it; `next`: the key
-    // message after it in the thread's queue.
+    // Whether the message has the manager call ClientToScreen, or TrackMouseEvent.
+    bool placesOnScreen(HWND window, UINT msg) const;
+    bool asksForLeaving(HWND window, UINT msg) const;
+    // One message to the manager; `screenFails`, `trackFails`: ClientToScreen or
+    // TrackMouseEvent fails for it; `next`: the key message after it in the thread's queue.
     void message(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, Stamp stamp,
-                 bool screenFails = false, const std::optional<NextKey>& next = std::nullopt);
+                 bool screenFails = false, bool trackFails = false,
+                 const std::optional<NextKey>& next = std::nullopt);
     // The host moves the mouse capture (null: ReleaseCapture).
     void hostCapture(HWND window);
     void setExtraButtons(bool report);
+    void setFrame(bool on);
+    // What GetFocus answers.
+    void setFocusWindow(HWND window) { m_focusWindow = window; }
     KeyModel& keys() { return m_keyModel; }
     // A recorded key event or character, after every transition waiting.
     void replayKeyEvent(unsigned int code, int value, unsigned char modifiers) {
@@ -77,8 +87,9 @@ public:
     bool inMode() const { return m_window != nullptr; }
     HWND window() const { return m_window; }
     bool extraButtons() const { return m_extras; }
+    bool frameSetting() const { return m_frame.on; }
     unsigned char buttons() const { return m_buttons; }
-    const std::deque<CKBTransition>& waiting() const { return m_queue; }
+    const std::deque<zorcheck::Turned>& waiting() const { return m_queue; }
     unsigned long dropped() const { return m_dropped; }
     HWND capture() const { return m_capture; }
     // Transitions the observer received since the last call.
@@ -86,6 +97,12 @@ public:
 
     // The device.
     void setPrecision(int precision) { m_precision = precision; }
+    // The platform calls the next DealMouse makes: GetCursorPos, GetKeyboardState, the mouse's
+    // GetDeviceState.
+    struct Asks {
+        bool cursor, keys, mouse;
+    };
+    Asks nextPollAsks() const;
     // One DealMouse: its events; `cursorFails`, `keyStateFails`: GetCursorPos or
     // GetKeyboardState fails in it.
     std::vector<Event> dealMouse(bool cursorFails, bool keyStateFails);
@@ -110,11 +127,30 @@ private:
         int wheel;
         DWORD releaseTime;
         unsigned char pressed, released; // of the extra buttons, when reported
+        int turn = 0;                    // a transition's vertical turn, sent as IM_WHEEL
+    };
+    enum class Focus { Unknown, Held, Lost };
+    // What a frame made from the messages keeps: the setting, the cursor, the focus and the
+    // thread's key state as it was last copied.
+    struct Frame {
+        bool on = false;
+        bool cursorKnown = false;
+        bool tracking = false;
+        bool keysStale = true;
+        bool keysRead = false;
+        Focus focus = Focus::Unknown;
+        POINT cursor{0, 0};
+        std::array<BYTE, 256> keys{};
     };
 
     // The manager's side.
     void changeButtons(unsigned char buttons, unsigned char changed, POINT at, Stamp stamp);
-    void push(unsigned char buttons, POINT at, int hwheel, Stamp stamp);
+    void push(unsigned char buttons, POINT at, int hwheel, Stamp stamp, int turn = 0);
+    void frameMessage(UINT msg, LPARAM lParam, Stamp stamp, bool screenFails, bool trackFails);
+    void placeCursor(POINT at, bool onScreen, bool trackFails);
+    bool focusHeld();
+    bool focusWouldBeHeld() const;
+    bool keysKept() const;
     static POINT messagePos(Stamp stamp);
     void moveCapture(HWND window);
     void takeCapture();
@@ -125,6 +161,7 @@ private:
     // The device's side.
     std::vector<Event> deal(bool atEveryMessage, bool cursorFails, bool keyStateFails);
     void sendKeyEvents(unsigned number, bool last);
+    const std::array<BYTE, 256>& refreshKeys(bool keyStateFails);
     void motion(POINT from, POINT to);
     void step(const Step& s, bool clicksAtChordEnd);
     void clickEdges(bool down, bool& seen, unsigned int downCode, unsigned int upCode,
@@ -138,7 +175,8 @@ private:
     LONG m_wheel = 0;
     std::vector<std::pair<HWND, POINT>> m_origins;
     HWND m_capture = nullptr;
-    Stamp m_stamp{}; // of the message being handled
+    HWND m_focusWindow = nullptr; // what GetFocus answers
+    Stamp m_stamp{};              // of the message being handled
 
     // The manager in the mode.
     HWND m_window = nullptr;
@@ -147,8 +185,9 @@ private:
     unsigned char m_buttons = 0;
     HWND m_captured = nullptr;
     unsigned long m_dropped = 0;
-    std::deque<CKBTransition> m_queue;
+    std::deque<zorcheck::Turned> m_queue;
     unsigned m_taken = 0; // transitions taken since the mode started
+    Frame m_frame;
     KeyModel m_keyModel;
     std::vector<CKBTransition> m_observed;
 
@@ -159,6 +198,7 @@ private:
     POINT m_seen;             // the cursor the previous call took
     unsigned int m_array = 0; // the modifier bits the key array gives as it stands
     bool m_left = false, m_right = false, m_middle = false, m_chord = false;
+    bool m_framed = false; // the previous DealMouse made its frame from the messages
     Clock m_leftClock, m_rightClock;
     std::vector<Event> m_events;
     bool m_referenceHolds = true; // nothing since the last poll that the reference cannot see

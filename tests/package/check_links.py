@@ -25,8 +25,9 @@ REFERENCE_LINK = re.compile(r"^\s{0,3}\[[^\]]+\]:\s*<?(\S+?)>?(?:\s.*)?$")
 HTML_ANCHOR = re.compile(r"<a\s+(?:id|name)=\"([^\"]+)\"")
 
 
-def markdown_lines(path):
-    """The lines of a Markdown file outside its fenced code blocks, with code spans blanked."""
+def markdown_lines(path, blank_code_spans=True):
+    """The lines of a Markdown file outside its fenced code blocks, with code spans blanked
+    unless asked to keep them (a heading's anchor keeps their text, as GitHub's does)."""
     fenced = False
     with open(path, encoding="utf-8") as text:
         for number, line in enumerate(text, 1):
@@ -34,7 +35,7 @@ def markdown_lines(path):
                 fenced = not fenced
                 continue
             if not fenced:
-                yield number, CODE_SPAN.sub("", line)
+                yield number, CODE_SPAN.sub("", line) if blank_code_spans else line
 
 
 def markdown_links(path):
@@ -47,8 +48,8 @@ def markdown_links(path):
 def markdown_anchors(path):
     """The anchors GitHub gives the file's headings, and those of its own HTML anchors."""
     anchors, seen = set(), {}
-    for _, line in markdown_lines(path):
-        anchors.update(HTML_ANCHOR.findall(line))
+    for _, line in markdown_lines(path, blank_code_spans=False):
+        anchors.update(HTML_ANCHOR.findall(CODE_SPAN.sub("", line)))
         heading = HEADING.match(line)
         if heading:
             anchor = github_anchor(heading.group(1))

@@ -10,13 +10,6 @@ using zorsim::Target;
 constexpr unsigned L = IMF_LBUTTON, R = IMF_RBUTTON, M = IMF_MBUTTON, CTRL = IMF_CONTROL,
                    SHIFT = IMF_SHIFT, ALT = IMF_ALT;
 
-// The packed position, worked out on signed values: (y mod 2^16) * 2^16 + (x mod 2^16).
-int P(int x, int y) {
-    const std::int64_t low = x & 0xFFFF, high = y & 0xFFFF;
-    const std::int64_t bits = high * 65536 + low;
-    return static_cast<int>(bits >= 0x80000000LL ? bits - 0x100000000LL : bits);
-}
-
 // One poll: what the desktop shows (cursor, the keys held, given as IMF_ bits, a wheel turn,
 // the time passed since the previous poll) and the events the sink must receive.
 struct Step {

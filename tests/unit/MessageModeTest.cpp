@@ -18,17 +18,6 @@ struct Msg {
     LPARAM lParam = 0;
 };
 
-// Client coordinates as a button message's lParam carries them.
-constexpr LPARAM client(int x, int y) {
-    return static_cast<LPARAM>((static_cast<unsigned>(y) & 0xFFFF) << 16 |
-                               (static_cast<unsigned>(x) & 0xFFFF));
-}
-// The packed position of an event, worked out on signed values.
-int P(int x, int y) {
-    const long long bits = (y & 0xFFFFLL) * 65536 + (x & 0xFFFF);
-    return static_cast<int>(bits >= 0x80000000LL ? bits - 0x100000000LL : bits);
-}
-
 // The messages, at the client area's (120, 80), which is where the cursor is.
 const LPARAM Here = client(120, 80);
 const int AtHere = 80 << 16 | 120;

@@ -36,14 +36,6 @@ protected:
     }
 };
 
-std::vector<std::string> lines(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::string> out;
-    for (std::string line; std::getline(in, line);)
-        out.push_back(line);
-    return out;
-}
-
 // The codes of a poll's button events, without its moves.
 std::vector<unsigned> buttonCodes(const std::vector<Event>& poll) {
     std::vector<unsigned> out;
@@ -179,7 +171,7 @@ TEST_F(RecorderModeTest, AModeEndedAndStartedAgainIsRecordedWithItsExtraButtons)
     EXPECT_EQ(codes(live, IM_LBUTTONDOWN), 6u);
     EXPECT_EQ(replayedPolls(path, kDoubleClick, true), live);
     std::vector<std::string> said;
-    for (const std::string& line : lines(path))
+    for (const std::string& line : fileLines(path))
         if (line == "endmode" || line.compare(0, 12, "extrabuttons") == 0)
             said.push_back(line);
     EXPECT_EQ(said,
@@ -259,7 +251,7 @@ TEST_F(RecorderModeTest, TheHeaderNamesTheExtraButtonsAskedForBeforeOpen) {
             host.frame();
             EXPECT_TRUE(host.recorder.Close());
         }
-        const std::vector<std::string> written = lines(path);
+        const std::vector<std::string> written = fileLines(path);
         ASSERT_GE(written.size(), 2u);
         EXPECT_EQ(written[1], std::string("#   zorreplay --precision 2 --double-click 500") +
                                   (extraButtons ? " --extra-buttons" : "") + " FILE");
@@ -305,7 +297,7 @@ TEST_F(RecorderModeTest, CloseStopsFollowingTheManagerAndOnlyItsOwnFollowing) {
     EXPECT_TRUE(other.Close());
     const auto presses = [](const std::string& path) {
         std::size_t n = 0;
-        for (const std::string& line : lines(path))
+        for (const std::string& line : fileLines(path))
             n += line.compare(0, 6, "press ") == 0;
         return n;
     };
@@ -331,7 +323,7 @@ TEST_F(RecorderModeTest, AnEndAfterDealMouseIsWrittenBeforeTheNextModesTransitio
         EXPECT_TRUE(host.recorder.Close());
     }
     std::vector<std::string> said;
-    for (const std::string& line : lines(path))
+    for (const std::string& line : fileLines(path))
         if (line == "endmode" || line == "poll" || line.compare(0, 6, "press ") == 0)
             said.push_back(line.substr(0, 13));
     EXPECT_EQ(said,

@@ -8,9 +8,19 @@
 #include <ZORDll/ZORRecorder.h>
 #include <ZORDll/replay/ZORReplay.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
+
+// The lines of a file, a recording's.
+inline std::vector<std::string> fileLines(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
 
 inline ZORInputInit hostInit(HWND window, ZORInputSink* sink, CKBManager* keys) {
     ZORInputInit init;

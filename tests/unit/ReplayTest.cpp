@@ -90,7 +90,7 @@ TEST(ReplayTest, AFileChangedDuringTheReplayStopsItWithTheLine) {
     EXPECT_EQ(session.problems()[0].text(),
               path + ":4: expected a command (cursor, down, up, vk, key, wheel, wait, tick, poll, "
                      "press, release, hwheel, lose, endmode, extrabuttons, keymsg, char, "
-                     "keyevents, textinput), "
+                     "keyevents, textinput, vwheel, framefrommessages, mousemove, mouseleave), "
                      "got 'jump' (the file changed during the replay)");
 }
 

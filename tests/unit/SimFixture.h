@@ -32,6 +32,18 @@ inline std::ostream& operator<<(std::ostream& os, const Event& e) {
               << "}";
 }
 
+// Client coordinates as a mouse message's lParam carries them.
+constexpr LPARAM client(int x, int y) {
+    return static_cast<LPARAM>((static_cast<unsigned>(y) & 0xFFFF) << 16 |
+                               (static_cast<unsigned>(x) & 0xFFFF));
+}
+// The packed position of an event, worked out on signed values: (y mod 2^16) * 2^16 +
+// (x mod 2^16).
+inline int P(int x, int y) {
+    const long long bits = (y & 0xFFFFLL) * 65536 + (x & 0xFFFF);
+    return static_cast<int>(bits >= 0x80000000LL ? bits - 0x100000000LL : bits);
+}
+
 // Keeps every event; room is reserved up front so that delivery allocates nothing.
 class RecordingSink : public ZORInputSink {
 public:

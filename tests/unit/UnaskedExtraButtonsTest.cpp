@@ -24,11 +24,6 @@ struct Action {
     bool extra = false;
 };
 
-LPARAM client(int x, int y) {
-    return static_cast<LPARAM>((static_cast<unsigned>(y) & 0xFFFF) << 16 |
-                               (static_cast<unsigned>(x) & 0xFFFF));
-}
-
 std::string describe(const std::vector<Action>& actions) {
     std::ostringstream out;
     for (const Action& a : actions) {

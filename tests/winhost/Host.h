@@ -23,6 +23,7 @@ struct Options {
     int textInput = 0;            // 1: it reports the characters typed
     int traceKeys = 0;            // 1: the keyboard's messages are traced too
     int printKeys = 0;            // 1: "keys <poll> <codes>" after a read with keys down
+    int frameFromMessages = 0;    // 1: each poll made from the window's messages
     int pollMs = 5;               // time between polls
     int pollMarks = 0;            // 1: "polled" after a poll that sent events or saw messages
     int betweenMs = 0;            // messages handled this long between DealMouse and Record

@@ -2,8 +2,9 @@
 // stdout. Usage:
 //   zor_testhost [--title T] [--x X] [--y Y] [--width W] [--height H] [--precision N]
 //                [--messages 0|1] [--extra-buttons 0|1] [--key-events 0|1] [--sticky-keys 0|1]
-//                [--text-input 0|1] [--trace-keys 0|1] [--print-keys 0|1] [--poll-ms MS]
-//                [--poll-marks 0|1] [--between-ms MS] [--timeout SECONDS] [--record SESSION-FILE]
+//                [--text-input 0|1] [--trace-keys 0|1] [--print-keys 0|1]
+//                [--frame-from-messages 0|1] [--poll-ms MS] [--poll-marks 0|1]
+//                [--between-ms MS] [--timeout SECONDS] [--record SESSION-FILE]
 // Prints "lifecycle ok", then "ready <hwnd> <client x y width height> <pointer bits>
 // <foreground> <double-click time>" once the device is initialised, then "event <code> <value>
 // <modifiers>" for every event, "msg <name> <wParam> <lParam> <time>" for the button, horizontal
@@ -14,7 +15,8 @@
 // (SetExtraButtons) before the window exists, and --key-events 1, --sticky-keys 1 and
 // --text-input 1 the keyboard's settings; --trace-keys 1 traces the keyboard's messages too,
 // and --print-keys 1 prints "keys <poll> <scan codes down>" after each keyboard read with a
-// key down and the first one after (see Host.cpp); --poll-ms sets the time between polls (5 ms by
+// key down and the first one after (see Host.cpp); --frame-from-messages 1 makes each poll from
+// the window's messages (SetFrameFromMessages); --poll-ms sets the time between polls (5 ms by
 // default); --poll-marks 1 prints "polled <number>" after each poll that sent an event or
 // followed a traced message (the polls are numbered from 1, as a recording's are), so that the
 // driver sees which poll delivered what; --between-ms has each poll handle the window's
@@ -57,6 +59,7 @@ constexpr IntOption kIntOptions[] = {
     {"--text-input", &Options::textInput, 0, 1},
     {"--trace-keys", &Options::traceKeys, 0, 1},
     {"--print-keys", &Options::printKeys, 0, 1},
+    {"--frame-from-messages", &Options::frameFromMessages, 0, 1},
     {"--poll-ms", &Options::pollMs, 1, 1000},
     {"--poll-marks", &Options::pollMarks, 0, 1},
     {"--between-ms", &Options::betweenMs, 0, 1000},
@@ -175,6 +178,8 @@ const char* setUp(Host& host, HINSTANCE instance) {
         (options.stickyKeys && !host.keys.SetStickyKeys(true)) ||
         (options.textInput && !host.keys.SetTextInput(true)))
         return "keys";
+    if (options.frameFromMessages && !host.keys.SetFrameFromMessages(true))
+        return "frame-from-messages";
     host.main = createHostWindow(instance, options.title, area, &host);
     if (!host.main)
         return "window";

@@ -89,6 +89,24 @@ def test_a_tap_between_two_polls_gives_its_key_events_its_character_and_a_sticky
                                                    (EventCode.KEYUP, ord("A") << 8 | 0x1E)]
 
 
+def test_a_poll_made_from_the_messages_takes_their_cursor_and_wheel(desktop):
+    window = sim.create_window()
+    sim.set_client_origin(window, 100, 50)
+    with Input(window, sim.instance()) as keys_and_mouse:
+        sim.forward_messages(keys_and_mouse)
+        keys_and_mouse.frame_from_messages = True
+        sim.send_message(window, sim.WM_MOUSEMOVE, 0, packed(10, 20), 900, 110, 70)
+        keys_and_mouse.poll()  # the first poll after the setting is made as without it
+        sim.send_message(window, sim.WM_MOUSEMOVE, 0, packed(30, 40), 950, 130, 90)
+        sim.send_message(window, sim.WM_MOUSEWHEEL, (-120 & 0xFFFF) << 16, packed(130, 90), 960,
+                         130, 90)
+        events = keys_and_mouse.poll()
+        assert keys_and_mouse.frame_from_messages
+        assert keys_and_mouse.cursor == (130, 90)  # the simulation's own cursor is at (0, 0)
+    assert [(e.code, e.value) for e in events if e.code == EventCode.WHEEL] == [
+        (EventCode.WHEEL, -120)]
+
+
 def test_a_reset_waits_for_the_devices(desktop):
     with Input(sim.create_window(), sim.instance()):
         with pytest.raises(ZORDllError) as failure:

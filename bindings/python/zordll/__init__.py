@@ -106,6 +106,7 @@ INPUT_EXTRA_BUTTONS = 0x01
 INPUT_KEY_EVENTS = 0x02
 INPUT_STICKY_KEYS = 0x04
 INPUT_TEXT_INPUT = 0x08
+INPUT_FRAME_FROM_MESSAGES = 0x10
 
 TRANSITION_CAPACITY = 2048  # transitions kept between two polls
 KEY_EVENT_CAPACITY = 2048  # key events and characters kept between two polls
@@ -417,6 +418,14 @@ class Input:
     @text_input.setter
     def text_input(self, text):
         self._call("zordll_input_set_text_input", int(text))
+
+    @property
+    def frame_from_messages(self):
+        return bool(self._out(c_int32, "zordll_input_frame_from_messages"))
+
+    @frame_from_messages.setter
+    def frame_from_messages(self, on):
+        self._call("zordll_input_set_frame_from_messages", int(on))
 
     @property
     def dropped_key_events(self):

@@ -96,6 +96,8 @@ INTERFACE = [
     ("zordll_input_set_text_input", R, [H, c_int32]),
     ("zordll_input_text_input", R, [H, P(c_int32)]),
     ("zordll_input_dropped_key_events", R, [H, P(c_uint64)]),
+    ("zordll_input_set_frame_from_messages", R, [H, c_int32]),
+    ("zordll_input_frame_from_messages", R, [H, P(c_int32)]),
     ("zordll_input_waiting_transitions", R, [H, P(c_uint32)]),
     ("zordll_input_dropped_transitions", R, [H, P(c_uint64)]),
     ("zordll_input_peek_transition", R, [H, P(CTransition)]),

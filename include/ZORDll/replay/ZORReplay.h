@@ -29,9 +29,11 @@
 ///     });
 ///
 /// Such a session also says when the recorded manager's extra-buttons, key-events and text
-/// settings changed (extrabuttons, keyevents and textinput lines), and holds the key events
-/// and characters its polls delivered (keymsg and char lines), which go to the manager as it
-/// kept them: give the session the manager (setKeyboardManager) for them.
+/// settings and its frame made from the messages changed (extrabuttons, keyevents, textinput
+/// and framefrommessages lines), holds the key events and characters its polls delivered
+/// (keymsg and char lines), which go to the manager as it kept them, and says where such a
+/// frame took the cursor from (mousemove and mouseleave lines): give the session the manager
+/// (setKeyboardManager) for them.
 #pragma once
 
 #include <ZORDll/ZORInput.h>
@@ -50,6 +52,14 @@ namespace zorreplay {
 
 struct Command;
 
+/// \brief Where a poll made from the window's messages (CKBManager::SetFrameFromMessages) takes
+/// the cursor from, as the session's mousemove and mouseleave lines say. \since 1.3
+enum class FrameCursor : std::uint8_t {
+    Unsaid, ///< No line said, since the session's start, its last endmode or framefrommessages.
+    Moved,  ///< From the window's latest mouse message, at (SessionState::frameX, frameY).
+    Left,   ///< From GetCursorPos: the messages cannot know it.
+};
+
 /// \brief What the next poll reads. Everything but the wheel stays as set until changed.
 struct SessionState {
     std::int32_t x = 0;                 ///< The cursor's screen x.
@@ -63,6 +73,10 @@ struct SessionState {
     /// The keymsg and char lines read so far: key events and characters a recorded keyboard
     /// manager kept. \since 1.3
     std::uint64_t keyEvents = 0;
+    /// Where a poll made from the window's messages takes the cursor from. \since 1.3
+    FrameCursor frameCursor = FrameCursor::Unsaid;
+    std::int32_t frameX = 0; ///< With FrameCursor::Moved: the cursor's screen x. \since 1.3
+    std::int32_t frameY = 0; ///< With FrameCursor::Moved: the cursor's screen y. \since 1.3
 
     /// \brief Applies one parsed line of the session, any command but poll.
     /// \param command the line, as the session's parser read it.
@@ -131,11 +145,15 @@ public:
     /// \return the session's window; null before a successful open.
     HWND window() const { return m_window; }
 
-    /// \brief The keyboard manager the session's extrabuttons, keyevents and textinput lines
-    /// set (CKBManager::SetExtraButtons, SetKeyEvents, SetTextInput), at their place among the
-    /// window's messages, and that the keymsg and char lines give their key events and
-    /// characters to (each kept while the setting for it is on, as the recording asks);
-    /// without one they change nothing. Kept across open.
+    /// \brief The keyboard manager the session's extrabuttons, keyevents, textinput and
+    /// framefrommessages lines set (CKBManager::SetExtraButtons, SetKeyEvents, SetTextInput,
+    /// SetFrameFromMessages), at their place among the window's messages, and that the keymsg
+    /// and char lines give their key events and characters to (each kept while the setting for
+    /// it is on, as the recording asks); without one they change nothing. While it makes
+    /// frames from the messages, each poll also tells it where the cursor is, as the session's
+    /// mousemove and mouseleave lines say (with WM_SETFOCUS and WM_MOUSEMOVE, or WM_MOUSELEAVE,
+    /// to the window procedure), and has it copy the key state again when the session changed
+    /// a virtual key. Kept across open.
     /// \param keys the host's manager, which the window procedure feeds; null for none.
     /// \since 1.2.1
     void setKeyboardManager(CKBManager* keys) { m_keys = keys; }
@@ -185,6 +203,8 @@ private:
     bool changeSetting(const Command& line);
     void queueKeyEvent(const Command& line, const SessionState& state);
     void setDesktop();
+    void placeFrameCursor();
+    void setFrameFromMessages(bool on);
 
     std::string m_path;
     std::ifstream m_file;

@@ -240,4 +240,34 @@ ZORSIM_API BOOL IsWindowUnicode(HWND window);
 ZORSIM_API int MultiByteToWideChar(UINT codePage, DWORD flags, const char* bytes, int count,
                                    WCHAR* wide, int wideCount);
 ZORSIM_API BOOL IsDBCSLeadByte(BYTE byte);
+
+// The messages and services of a frame made from the window's messages
+// (CKBManager::SetFrameFromMessages): the cursor's moves and leaving, the vertical wheel, the
+// focus coming, the ranges of the input messages that change the thread's key state, and the
+// end of the modal loops that take them without the window procedure.
+#define WM_SETFOCUS 0x0007
+#define WM_NCMOUSEMOVE 0x00A0
+#define WM_NCXBUTTONDBLCLK 0x00AD
+#define WM_MOUSEFIRST 0x0200
+#define WM_MOUSELAST 0x020E
+#define WM_EXITMENULOOP 0x0212
+#define WM_EXITSIZEMOVE 0x0232
+#define WM_MOUSELEAVE 0x02A3
+#define TME_LEAVE 0x00000002
+#define HOVER_DEFAULT 0xFFFFFFFF
+
+struct TRACKMOUSEEVENT {
+    DWORD cbSize;
+    DWORD dwFlags;
+    HWND hwndTrack;
+    DWORD dwHoverTime;
+};
+
+// Has WM_MOUSELEAVE posted to the window once the cursor leaves its client area. The
+// simulation has no window rectangles, so it posts none: its tests deliver the message.
+ZORSIM_API BOOL TrackMouseEvent(TRACKMOUSEEVENT* track);
+// The window with the keyboard focus: the one in the foreground, as simulated windows have no
+// children (null while another application's window is in front), unless zorsim::setFocus
+// gave it to another.
+ZORSIM_API HWND GetFocus();
 /// \endcond

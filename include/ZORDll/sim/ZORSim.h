@@ -69,6 +69,8 @@ enum class Op {
     MultiByteToWideChar, ///< The Win32 MultiByteToWideChar.
     IsDBCSLeadByte,      ///< The Win32 IsDBCSLeadByte.
     PeekMessage,         ///< The Win32 PeekMessageA.
+    TrackMouseEvent,     ///< The Win32 TrackMouseEvent.
+    GetFocus,            ///< The Win32 GetFocus.
 };
 
 /// \brief What an operation was called on.
@@ -109,6 +111,7 @@ ZORSIM_API const char* toString(Target target);
 /// | MultiByteToWideChar | arg1 = the code page, arg2 = the first byte |
 /// | IsDBCSLeadByte | arg1 = the byte |
 /// | PeekMessage | arg1 = the window as an integer, arg2 = the flags |
+/// | TrackMouseEvent | arg1 = the window as an integer, arg2 = the flags |
 ///
 /// and 0 for everything not listed.
 struct Call {
@@ -162,6 +165,10 @@ ZORSIM_API void setForeground(HWND window);
 /// \brief The window in the foreground.
 /// \return the window; null when another application's window is in front.
 ZORSIM_API HWND foreground();
+/// \brief Gives the keyboard focus (what GetFocus answers) to a window without a change of the
+/// foreground, which also moves the focus; no message is sent.
+/// \param window a window made by createWindow, or null for none of them.
+ZORSIM_API void setFocus(HWND window);
 
 /// \brief Sets what GetCursorPos answers.
 /// \param x the screen x.
@@ -275,11 +282,13 @@ ZORSIM_API void setMouseButton(int button, bool down);
 /// Rules are used up in the order they were given. AddRef, Release, GetTickCount,
 /// GetDoubleClickTime, GetMessageTime and GetMessagePos return counts, times and positions,
 /// and GetKeyState, SetCapture, ReleaseCapture, GetCapture, MapVirtualKey, IsWindowUnicode,
-/// IsDBCSLeadByte and PeekMessage states: they are never faulted. GetCursorPos, GetKeyboardState
-/// and ClientToScreen return a BOOL, so 0 makes them fail; MultiByteToWideChar returns the units it
-/// wrote, so 0 makes it fail. \param op the operation to fault. \param result what it returns
-/// instead. \param count how many calls are faulted. \param target what the calls must be made on;
-/// Target::Any matches every target.
+/// IsDBCSLeadByte, PeekMessage and GetFocus states: they are never faulted. GetCursorPos,
+/// GetKeyboardState, ClientToScreen and TrackMouseEvent return a BOOL, so 0 makes them fail;
+/// MultiByteToWideChar returns the units it wrote, so 0 makes it fail.
+/// \param op the operation to fault.
+/// \param result what it returns instead.
+/// \param count how many calls are faulted.
+/// \param target what the calls must be made on; Target::Any matches every target.
 ZORSIM_API void failNext(Op op, HRESULT result, int count = 1, Target target = Target::Any);
 
 /// \brief The logged calls, oldest first. The log keeps the most recent 4096.

@@ -235,3 +235,20 @@ BOOL PeekMessageA(MSG* message, HWND window, UINT first, UINT last, UINT remove)
     log(Op::PeekMessage, Target::System, reinterpret_cast<std::uintptr_t>(window), remove, found);
     return found;
 }
+
+BOOL TrackMouseEvent(TRACKMOUSEEVENT* track) {
+    const HWND window = track ? track->hwndTrack : nullptr;
+    const HRESULT ok =
+        perform(Op::TrackMouseEvent, Target::System, reinterpret_cast<std::uintptr_t>(window),
+                track ? track->dwFlags : 0, [&]() -> HRESULT {
+                    return track && track->cbSize == sizeof(TRACKMOUSEEVENT) &&
+                           state().desktop.isWindow(window);
+                });
+    return ok != 0;
+}
+
+HWND GetFocus() {
+    const HWND window = state().desktop.focus;
+    log(Op::GetFocus, Target::System, 0, 0, S_OK);
+    return window;
+}

@@ -136,7 +136,12 @@ HWND createWindow() {
 
 void setForeground(HWND window) {
     state().desktop.foreground = window;
+    state().desktop.focus = window;
     detail::loseForeground(window);
+}
+
+void setFocus(HWND window) {
+    state().desktop.focus = window;
 }
 
 HWND foreground() {
@@ -313,6 +318,8 @@ const char* toString(Op op) {
         "MultiByteToWideChar",
         "IsDBCSLeadByte",
         "PeekMessage",
+        "TrackMouseEvent",
+        "GetFocus",
     };
     const auto index = static_cast<std::size_t>(op);
     return index < sizeof names / sizeof *names ? names[index] : "?";

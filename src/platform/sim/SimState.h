@@ -24,6 +24,7 @@ namespace zorsim::detail {
 struct Desktop {
     std::vector<std::unique_ptr<HWND__>> windows;
     HWND foreground = nullptr;
+    HWND focus = nullptr;
     HWND capture = nullptr;
     WindowProcedure procedure;
     POINT cursor = {0, 0};

@@ -20,6 +20,21 @@ enum CKBFollowedStep {
     CKB_FOLLOW_REFRESHED = 2,
     /// The mode ended (EndWindowMessageMode, or the window's WM_NCDESTROY); null transition.
     CKB_FOLLOW_ENDED = 3,
+    /// As CKB_FOLLOW_TAKEN, for a transition that turns the vertical wheel (a frame made from
+    /// the messages): the pointer is to a CKBFollowedTurn.
+    CKB_FOLLOW_TAKEN_TURN = 4,
+    /// As CKB_FOLLOW_REFRESHED, for such a transition: the pointer is to a CKBFollowedTurn.
+    CKB_FOLLOW_REFRESHED_TURN = 5,
+    /// A DealMouse asked what its frame takes from the messages (CKBAskFrame, Frame.h): the
+    /// pointer is to the CKBFrame it was given, whose flags are not all clear.
+    CKB_FOLLOW_FRAME = 6,
+};
+
+/// A transition and the turn of the vertical wheel it brings, which CKBTransition has no field
+/// for.
+struct CKBFollowedTurn {
+    CKBTransition transition;
+    int turn;
 };
 
 typedef void(TALUTIL_CALL* CKBFollower)(void* context, int step, const CKBTransition* transition);

@@ -1,6 +1,7 @@
 #include <TalUtil/KBManager.h>
 
 #include "Followers.h"
+#include "Frame.h"
 #include "MessageFeed.h"
 
 #include <cstddef>
@@ -57,19 +58,51 @@ talutil::Feed* modeFeed(const void* manager) {
     return feed && feed->window ? feed : nullptr;
 }
 
+// Tells the manager's follower of a transition taken for a step (`step`, CKB_FOLLOW_TAKEN or
+// CKB_FOLLOW_REFRESHED), as the step of its own kind when it turns the vertical wheel.
+void tellTaken(const void* manager, int step, const CKBTransition* transition, int turn) {
+    if (!turn)
+        return talutil::tellFollower(manager, step, transition);
+    const CKBFollowedTurn turned = {*transition, turn};
+    talutil::tellFollower(
+        manager, step == CKB_FOLLOW_TAKEN ? CKB_FOLLOW_TAKEN_TURN : CKB_FOLLOW_REFRESHED_TURN,
+        &turned.transition);
+}
+
 // Refresh in the message-fed mode: the oldest transition waiting, or the buttons as the
 // latest message left them; the manager's follower is told which. Out of line, so that a
 // Refresh outside the mode sets up nothing for it.
 [[gnu::noinline]] void presentFed(unsigned char* keys, talutil::Feed& feed) {
     talutil::settleCapture(feed);
     CKBTransition transition;
-    const bool taken = feed.transitions.pop(transition);
+    int turn = 0;
+    const bool taken = feed.transitions.pop(transition, turn);
     if (taken)
         presentTransition(keys, transition);
     else
         presentKeys(keys, kButtonKeys, feed.buttons);
-    talutil::tellFollower(feed.owner.load(std::memory_order_relaxed), CKB_FOLLOW_REFRESHED,
-                          taken ? &transition : nullptr);
+    tellTaken(feed.owner.load(std::memory_order_relaxed), CKB_FOLLOW_REFRESHED,
+              taken ? &transition : nullptr, turn);
+}
+
+// Refresh in the message-fed mode: the thread's key state (for a frame made from the messages,
+// its last copy while it cannot have changed), then the mode's buttons.
+[[gnu::noinline]] void refreshFed(unsigned char* keys, talutil::Feed& feed) {
+    if (feed.frame.on)
+        talutil::refreshKeys(feed, keys);
+    else if (!GetKeyboardState(keys))
+        std::memset(keys, 0, 256);
+    presentFed(keys, feed);
+}
+
+// Takes the oldest transition waiting, presents it in the array and tells the follower.
+bool takeTransition(CKBManager& manager, CKBTransition& taken, int& turn) {
+    talutil::Feed* feed = talutil::findFeed(&manager);
+    if (!feed || !feed->transitions.pop(taken, turn))
+        return false;
+    presentTransition(manager.KeyState(), taken);
+    tellTaken(&manager, CKB_FOLLOW_TAKEN, &taken, turn);
+    return true;
 }
 
 // The manager's place, taken now when it has none.
@@ -80,7 +113,8 @@ talutil::Feed* ownFeed(const void* manager) {
 
 // A place taken before the mode started, for settings that are now all off, is given back.
 void freeIfUnused(talutil::Feed& feed) {
-    if (!feed.window && !feed.extraButtons && !feed.observer && !talutil::asksForKeys(feed.keys))
+    if (!feed.window && !feed.extraButtons && !feed.observer && !feed.frame.on &&
+        !talutil::asksForKeys(feed.keys))
         talutil::endFeed(feed, false);
 }
 
@@ -107,10 +141,10 @@ CKBManager::CKBManager() {
 }
 
 void CKBManager::Refresh() {
+    if (talutil::Feed* feed = modeFeed(this))
+        return refreshFed(m_KeyState, *feed);
     if (!GetKeyboardState(m_KeyState))
         std::memset(m_KeyState, 0, sizeof m_KeyState);
-    if (talutil::Feed* feed = modeFeed(this))
-        presentFed(m_KeyState, *feed);
 }
 
 void CKBManager::OnWindowMessage(void* handle, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -127,6 +161,8 @@ void CKBManager::OnWindowMessage(void* handle, UINT msg, WPARAM wParam, LPARAM l
     }
     if (hWnd == feed->window)
         talutil::feedMessage(*feed, msg, wParam, lParam);
+    else if (feed->frame.on)
+        talutil::frameOtherMessage(*feed, msg);
 }
 
 bool CKBManager::IsWindowMessageMode() const {
@@ -153,12 +189,10 @@ bool CKBManager::PeekTransition(CKBTransition* transition) const {
 }
 
 bool CKBManager::NextTransition(CKBTransition* transition) {
-    talutil::Feed* feed = talutil::findFeed(this);
     CKBTransition taken;
-    if (!feed || !feed->transitions.pop(taken))
+    int turn = 0;
+    if (!takeTransition(*this, taken, turn))
         return false;
-    presentTransition(m_KeyState, taken);
-    talutil::tellFollower(this, CKB_FOLLOW_TAKEN, &taken);
     if (transition)
         *transition = taken;
     return true;
@@ -222,4 +256,26 @@ bool CKBManager::TextInput() const {
 unsigned long CKBManager::DroppedKeyEvents() const {
     const talutil::Feed* feed = talutil::findFeed(this);
     return feed ? feed->keys.dropped : 0;
+}
+
+bool CKBManager::SetFrameFromMessages(bool on) {
+    return changeSetting(this, on, [on](talutil::Feed& feed) { talutil::setFrame(feed, on); });
+}
+
+bool CKBManager::FrameFromMessages() const {
+    const talutil::Feed* feed = talutil::findFeed(this);
+    return feed && feed->frame.on;
+}
+
+extern "C" int TALUTIL_CALL CKBTakeTransition(CKBManager* manager, CKBTransition* transition,
+                                              int* turn) {
+    CKBTransition taken;
+    int takenTurn = 0;
+    if (!manager || !takeTransition(*manager, taken, takenTurn))
+        return 0;
+    if (transition)
+        *transition = taken;
+    if (turn)
+        *turn = takenTurn;
+    return 1;
 }

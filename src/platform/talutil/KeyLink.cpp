@@ -15,7 +15,7 @@ talutil::Feed* modeFeed(const CKBManager* manager) {
 
 extern "C" int TALUTIL_CALL CKBWaitingSteps(const CKBManager* manager) {
     const talutil::Feed* feed = manager ? talutil::findFeed(manager) : nullptr;
-    return feed ? static_cast<int>(feed->transitions.size() + talutil::waitingKeySteps(*feed)) : 0;
+    return feed ? static_cast<int>(talutil::waitingSteps(*feed)) : 0;
 }
 
 extern "C" int TALUTIL_CALL CKBNextKeyEvent(CKBManager* manager, CKBKeyEvent* event) {

@@ -58,26 +58,14 @@ const ButtonMessage* buttonMessage(UINT msg) {
     return nullptr;
 }
 
-// A button message's own position: its lParam, in the window's client coordinates.
-POINT screenPoint(HWND window, LPARAM lParam) {
-    POINT at = pointOf(static_cast<std::uintptr_t>(lParam));
-    ::ClientToScreen(window, &at);
-    return at;
-}
-
-// Where the thread's current message happened, for what has no position of its own.
-POINT messagePos() {
-    return pointOf(::GetMessagePos());
-}
-
 int saturatingSum(int a, int b) {
     const long long sum = static_cast<long long>(a) + b;
     return sum > INT_MAX ? INT_MAX : sum < INT_MIN ? INT_MIN : static_cast<int>(sum);
 }
 
-// The buttons become `buttons` (or the horizontal wheel turns) at the message's place and
-// time: the transition goes to the observer and joins the queue.
-void pushTransition(Feed& feed, unsigned char buttons, POINT at, int hwheel) {
+// The buttons become `buttons` (or a wheel turns) at the message's place and time: the
+// transition goes to the observer and joins the queue.
+void pushTransition(Feed& feed, unsigned char buttons, POINT at, int hwheel, int turn = 0) {
     CKBTransition transition{};
     transition.pt = at;
     transition.time = static_cast<DWORD>(::GetMessageTime());
@@ -89,7 +77,7 @@ void pushTransition(Feed& feed, unsigned char buttons, POINT at, int hwheel) {
     feed.buttons = buttons;
     if (feed.observer)
         feed.observer(feed.observerContext, &transition);
-    const unsigned lost = feed.transitions.push(transition);
+    const unsigned lost = feed.transitions.push(transition, turn);
     feed.dropped += lost;
     if (lost)
         keysAfterMerge(feed, lost == 2);
@@ -166,6 +154,14 @@ bool losesFocus(UINT msg, WPARAM wParam) {
     return msg == WM_KILLFOCUS || (msg == WM_ACTIVATEAPP && !wParam);
 }
 
+// WM_MOUSEWHEEL, in a frame from messages: the turn in the high word of wParam, at the
+// message's place, taken as for the horizontal wheel.
+void turnVertically(Feed& feed, WPARAM wParam) {
+    const int turn = signedWord(wParam, 16);
+    if (feed.frame.on && turn != 0)
+        pushTransition(feed, feed.buttons, messagePos(), 0, turn);
+}
+
 // Focus, activation or the capture gone: the window may not see the releases any more, so
 // every button held is released now.
 bool losesInput(const Feed& feed, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -183,6 +179,15 @@ unsigned char modifiersNow() {
                                       (::GetKeyState(VK_MENU) < 0 ? CKB_ALT : 0));
 }
 
+bool toScreen(HWND window, LPARAM lParam, POINT& at) {
+    at = pointOf(static_cast<std::uintptr_t>(lParam));
+    return ::ClientToScreen(window, &at) != FALSE;
+}
+
+POINT messagePos() {
+    return pointOf(::GetMessagePos());
+}
+
 // The capture is given back at the first Refresh after every button is up, not at the
 // release's own message: the window procedure handles that message after the manager, and a
 // capture it took for itself in its press handler is then its own to release in its release
@@ -192,35 +197,40 @@ void settleCapture(Feed& feed) {
         releaseCapture(feed);
 }
 
-unsigned TransitionQueue::push(const CKBTransition& transition) {
+unsigned TransitionQueue::push(const CKBTransition& transition, int turn) {
     if (m_count < kCapacity) {
-        at(m_count++) = transition;
+        const unsigned at = slot(m_count++);
+        m_items[at] = transition;
+        m_turns[at] = turn;
         return 0;
     }
-    return mergeIntoNewest(transition);
+    return mergeIntoNewest(transition, turn);
 }
 
 // The newest transition kept takes the new one's place, time and state, and the wheel turns
 // of both, so the transition it was is lost; when it then changes nothing against the one
 // before it, it is not worth a step of its own, and the new one is lost too.
-unsigned TransitionQueue::mergeIntoNewest(const CKBTransition& transition) {
-    const unsigned char before = at(m_count - 2).buttons;
-    CKBTransition& newest = at(m_count - 1);
+unsigned TransitionQueue::mergeIntoNewest(const CKBTransition& transition, int turn) {
+    const unsigned char before = m_items[slot(m_count - 2)].buttons;
+    const unsigned at = slot(m_count - 1);
+    CKBTransition& newest = m_items[at];
     const int hwheel = saturatingSum(newest.hwheel, transition.hwheel);
+    m_turns[at] = saturatingSum(m_turns[at], turn);
     newest = transition;
     newest.hwheel = hwheel;
     newest.pressed = static_cast<unsigned char>(transition.buttons & ~before);
     newest.released = static_cast<unsigned char>(before & ~transition.buttons);
-    if (newest.pressed || newest.released || newest.hwheel)
+    if (newest.pressed || newest.released || newest.hwheel || m_turns[at])
         return 1;
     --m_count;
     return 2;
 }
 
-bool TransitionQueue::pop(CKBTransition& transition) {
+bool TransitionQueue::pop(CKBTransition& transition, int& turn) {
     if (m_count == 0)
         return false;
     transition = m_items[m_head];
+    turn = m_turns[m_head];
     m_head = (m_head + 1) % kCapacity;
     --m_count;
     ++m_taken;
@@ -255,6 +265,7 @@ void clearFeed(Feed& feed) {
     feed.transitions.clear();
     feed.window = nullptr;
     feed.extraButtons = false;
+    feed.frame = FrameFeed{};
     feed.dropped = 0;
     feed.observer = nullptr;
     feed.observerContext = nullptr;
@@ -287,9 +298,14 @@ void forgetFeeds() {
 }
 
 void feedMessage(Feed& feed, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (feed.frame.on)
+        frameMessage(feed, msg, lParam);
     if (const ButtonMessage* entry = buttonMessage(msg)) {
         const unsigned char buttons = entry->button ? entry->button : xButtons(wParam);
-        const POINT at = screenPoint(feed.window, lParam);
+        POINT at;
+        const bool onScreen = toScreen(feed.window, lParam, at);
+        if (feed.frame.on)
+            placeCursor(feed, at, onScreen);
         return entry->down ? press(feed, buttons, at) : release(feed, buttons, at);
     }
     if (feedKeyboardMessage(feed, msg, wParam, lParam))
@@ -298,6 +314,8 @@ void feedMessage(Feed& feed, UINT msg, WPARAM wParam, LPARAM lParam) {
         releaseHeldKeys(feed);
     if (msg == WM_MOUSEHWHEEL)
         turnHorizontally(feed, wParam);
+    else if (msg == WM_MOUSEWHEEL)
+        turnVertically(feed, wParam);
     else if (losesInput(feed, msg, wParam, lParam))
         release(feed, feed.buttons, messagePos());
     else if (msg == WM_NCDESTROY)

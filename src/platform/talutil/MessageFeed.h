@@ -4,6 +4,7 @@
 // yet, each with its message's position and time. Nothing is allocated.
 #pragma once
 
+#include "FrameFeed.h"
 #include "KeyFeed.h"
 
 #include <TalUtil/KBManager.h>
@@ -15,8 +16,9 @@ namespace talutil {
 constexpr unsigned char kButtonBits =
     CKB_LBUTTON | CKB_RBUTTON | CKB_MBUTTON | CKB_XBUTTON1 | CKB_XBUTTON2;
 
-// Transitions not taken yet, oldest first. Once full, a new transition merges into the newest
-// one kept, so the queue always ends in the buttons' latest state.
+// Transitions not taken yet, oldest first, each with the turn of the vertical wheel it brings
+// (a frame from messages), which CKBTransition has no field for. Once full, a new transition
+// merges into the newest one kept, so the queue always ends in the buttons' latest state.
 class TransitionQueue {
 public:
     static constexpr unsigned kCapacity = CKB_TRANSITION_CAPACITY;
@@ -30,15 +32,16 @@ public:
     // The oldest transition; only while one is waiting.
     const CKBTransition& oldest() const { return m_items[m_head]; }
     // Adds a transition; how many transitions lost their own step to make room (0 to 2).
-    unsigned push(const CKBTransition& transition);
-    // The oldest transition; false when none is waiting.
-    bool pop(CKBTransition& transition);
+    unsigned push(const CKBTransition& transition, int turn = 0);
+    // The oldest transition and its vertical turn; false when none is waiting.
+    bool pop(CKBTransition& transition, int& turn);
 
 private:
-    CKBTransition& at(unsigned index) { return m_items[(m_head + index) % kCapacity]; }
-    unsigned mergeIntoNewest(const CKBTransition& transition);
+    unsigned slot(unsigned index) const { return (m_head + index) % kCapacity; }
+    unsigned mergeIntoNewest(const CKBTransition& transition, int turn);
 
     CKBTransition m_items[kCapacity];
+    int m_turns[kCapacity];
     unsigned m_head;
     unsigned m_count;
     unsigned m_taken;
@@ -51,6 +54,7 @@ struct Feed {
     HWND captured;                  // the window it captured the mouse for, or null
     unsigned char buttons;          // as the latest message left them
     bool extraButtons;              // SetExtraButtons
+    FrameFeed frame;                // SetFrameFromMessages, and what the messages tell for it
     unsigned long dropped;          // transitions that lost their own step to the capacity
     CKBTransitionObserver observer;
     void* observerContext;
@@ -70,6 +74,10 @@ Feed* searchFeeds(const void* manager);
 inline Feed* findFeed(const void* manager) {
     return g_claimed.load(std::memory_order_relaxed) ? searchFeeds(manager) : nullptr;
 }
+// The steps waiting for DealMouse: the transitions, and the key events and characters.
+inline unsigned waitingSteps(const Feed& feed) {
+    return feed.transitions.size() + waitingKeySteps(feed);
+}
 // A free place, now the manager's, with no window yet; null when every place is taken.
 Feed* claimFeed(const void* manager);
 // Gives up the capture the feed took and frees its place, telling the observer and the
@@ -87,5 +95,12 @@ unsigned char modifiersNow();
 
 // Takes one message of the feed's window.
 void feedMessage(Feed& feed, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// A mouse message's own position: its lParam, in the window's client coordinates, turned
+// into screen coordinates; false, with the client coordinates in `at`, when that fails.
+bool toScreen(HWND window, LPARAM lParam, POINT& at);
+// Where the thread's current message happened (GetMessagePos), for what has no position of
+// its own or, as the wheels under Wine, one in coordinates that differ between platforms.
+POINT messagePos();
 
 } // namespace talutil

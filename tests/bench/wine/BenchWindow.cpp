@@ -9,7 +9,12 @@ namespace {
 constexpr char kClassName[] = "ZorBenchWindow";
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
 
+CKBManager* g_forwarded[2] = {};
+
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    for (CKBManager* keys : g_forwarded)
+        if (keys)
+            keys->OnWindowMessage(window, message, wParam, lParam);
     switch (message) {
     // Alt alone would enter the menu loop, which stops the benchmark's own loop.
     case WM_SYSKEYDOWN:
@@ -68,6 +73,11 @@ HWND openBenchWindow(HINSTANCE instance) {
         return window;
     fprintf(stderr, "no foreground window\n");
     return nullptr;
+}
+
+void forwardMessages(CKBManager* first, CKBManager* second) {
+    g_forwarded[0] = first;
+    g_forwarded[1] = second;
 }
 
 void pumpMessages() {

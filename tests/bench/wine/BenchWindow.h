@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <TalUtil/KBManager.h>
+
 namespace bench {
 
 // The window, its client area at (100, 100) on the screen, 640 by 480, in the foreground;
@@ -12,5 +14,9 @@ HWND openBenchWindow(HINSTANCE instance);
 
 // Handles every message waiting for this thread.
 void pumpMessages();
+
+// The keyboard managers the window's procedure gives every message to, first, as a host's
+// window procedure in the message-fed mode does; null for none.
+void forwardMessages(CKBManager* first, CKBManager* second);
 
 } // namespace bench

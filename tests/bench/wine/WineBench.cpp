@@ -2,7 +2,8 @@
 // Wine (or on Windows). Written with the Win32 API and the C library only.
 //
 //   zordll_wine_bench --record SESSION [--iterations N] [--warmup N] [--label TEXT] [--calls]
-//   zordll_wine_bench --record SESSION --only module|recorded|raw|fed4|keys4|none N
+//   zordll_wine_bench --record SESSION --only module|recorded|raw|fed4|keys4|fed|frame|none N
+//                     [--mark-frames]
 //
 // Each iteration times four frames with the processor's time stamp counter, in an order that
 // goes through all 24 orders: a module frame (GainKeyBoardState and DealMouse, with a sink
@@ -26,14 +27,23 @@
 // and their key messages timed: a press, an auto-repeat, a character, WM_MOUSEMOVE and a
 // release.
 //
-// --only runs N frames of one kind untimed (fed4, keys4: with their four messages; none: the
-// message pump of the loop alone), for counting the wineserver requests a frame makes.
+// Last, as many iterations again, polls made from the window's messages (FramedFrames.h): the
+// raw frame and its null control against the module's frame of the plain message-fed mode
+// (fed) and the same whose manager makes its polls from the messages (frame), both managers
+// given every message of the window.
+//
+// --only runs N frames of one kind untimed (fed4, keys4: with their four messages; fed and
+// frame: with the window's messages; none: the message pump of the loop alone), for counting
+// the wineserver requests a frame makes; with --mark-frames each frame is put between two calls
+// of GetQueueStatus, whose requests (get_queue_status) mark where it starts and ends in the
+// server's trace.
 #include "WineBench.h"
 
 #include "BenchFrames.h"
 #include "BenchReport.h"
 #include "BenchWindow.h"
 #include "FedFrames.h"
+#include "FramedFrames.h"
 #include "PlatformStamps.h"
 
 #include <stdio.h>
@@ -53,8 +63,10 @@ struct Options {
     const char* label = "";
     const char* recording = nullptr;
     bool calls = false;
-    const char* only = nullptr; // "module", "recorded", "raw", "fed4", "keys4" or "none"
+    const char* only = nullptr; // "module", "recorded", "raw", "fed4", "keys4", "fed", "frame",
+                                // "none"
     long onlyFrames = 0;
+    bool markFrames = false;
 };
 
 long long qpc() {
@@ -128,8 +140,13 @@ constexpr Pair kFedPairs[] = {{bench::kFed0, bench::kFedRaw},
                               {bench::kFed4, bench::kFedRaw},
                               {bench::kFed1, bench::kFed0},
                               {bench::kFed4, bench::kFed0}};
+constexpr Pair kFramedPairs[] = {{bench::kFramedFrame, bench::kFramedRaw},
+                                 {bench::kFramedFed, bench::kFramedRaw},
+                                 {bench::kFramedFrame, bench::kFramedFed},
+                                 {bench::kFramedNull, bench::kFramedRaw}};
 constexpr int kPairCount = sizeof kPairs / sizeof *kPairs;
 constexpr int kFedPairCount = sizeof kFedPairs / sizeof *kFedPairs;
+constexpr int kFramedPairCount = sizeof kFramedPairs / sizeof *kFramedPairs;
 
 double* newScratch(long n) {
     return static_cast<double*>(malloc(sizeof(double) * static_cast<size_t>(n)));
@@ -174,6 +191,21 @@ void reportFed(bench::FedBench& f, const Options& o, const long long* ticks,
     free(scratch);
 }
 
+void reportFramed(const bench::FramedBench& f, const Options& o, const long long* ticks,
+                  double cyclesPerUs) {
+    const long n = o.iterations;
+    double* scratch = newScratch(n);
+    if (!scratch)
+        return;
+    printf("frame from messages %s %d-bit, %ld iterations\n", o.label,
+           static_cast<int>(sizeof(void*) * 8), n);
+    bench::reportFrames({bench::kFramedFrameNames, kFramedPairs, kFramedPairCount}, ticks, n,
+                        cyclesPerUs, scratch);
+    printf("failed keyboard reads: fed %lu, frame %lu; events sent fed %lu, frame %lu\n",
+           f.fed.failures, f.frame.failures, f.fed.sink.events, f.frame.sink.events);
+    free(scratch);
+}
+
 bool parseCount(const char* text, long& value) {
     char* end = nullptr;
     value = strtol(text, &end, 10);
@@ -182,7 +214,8 @@ bool parseCount(const char* text, long& value) {
 
 bool isFrameKind(const char* kind) {
     return !strcmp(kind, "module") || !strcmp(kind, "recorded") || !strcmp(kind, "raw") ||
-           !strcmp(kind, "fed4") || !strcmp(kind, "keys4") || !strcmp(kind, "none");
+           !strcmp(kind, "fed4") || !strcmp(kind, "keys4") || !strcmp(kind, "fed") ||
+           !strcmp(kind, "frame") || !strcmp(kind, "none");
 }
 
 bool parseOptions(int argc, char** argv, Options& o) {
@@ -205,6 +238,10 @@ bool parseOptions(int argc, char** argv, Options& o) {
             o.calls = true;
             continue;
         }
+        if (!strcmp(arg, "--mark-frames")) {
+            o.markFrames = true;
+            continue;
+        }
         if (!strcmp(arg, "--only") && i + 2 < argc && isFrameKind(argv[i + 1]) &&
             parseCount(argv[i + 2], o.onlyFrames)) {
             o.only = argv[i + 1];
@@ -223,20 +260,22 @@ long long* newTicks(int rows, long iterations) {
 
 // The message-fed mode's devices, on the free store: a frame larger than a page of the stack
 // needs the C runtime's stack probe (__chkstk), which the MSVC-ABI build does not link.
-struct FedDevices {
-    FedDevices() = default;
-    FedDevices(const FedDevices&) = delete;
-    FedDevices& operator=(const FedDevices&) = delete;
-    ~FedDevices() { delete fed; }
-    bench::FedBench* const fed = new bench::FedBench;
+template <class Devices> struct OnTheHeap {
+    OnTheHeap() = default;
+    OnTheHeap(const OnTheHeap&) = delete;
+    OnTheHeap& operator=(const OnTheHeap&) = delete;
+    ~OnTheHeap() { delete devices; }
+    Devices* const devices = new Devices;
 };
+using FedDevices = OnTheHeap<bench::FedBench>;
+using FramedDevices = OnTheHeap<bench::FramedBench>;
 
 // The message-fed mode's frames, as many as the default mode's, on devices opened for them:
 // fed clicks, or with `keys` key messages.
 int measureFed(Bench& b, const Options& o, HINSTANCE instance, HWND window, double cyclesPerUs,
                bool keys) {
     FedDevices devices;
-    bench::FedBench& f = *devices.fed;
+    bench::FedBench& f = *devices.devices;
     long long* ticks = newTicks(bench::kRows, o.iterations);
     long long* messageTicks = newTicks(bench::kMessageRows, o.iterations);
     int status = 1;
@@ -260,7 +299,31 @@ int measureFed(Bench& b, const Options& o, HINSTANCE instance, HWND window, doub
     return status;
 }
 
-// Frames of every kind untimed, then the timed iterations; then the message-fed mode's.
+// Polls made from the messages, as many as the default mode's, on devices opened for them.
+int measureFramed(Bench& b, const Options& o, HINSTANCE instance, HWND window, double cyclesPerUs) {
+    FramedDevices devices;
+    bench::FramedBench& f = *devices.devices;
+    long long* ticks = newTicks(bench::kRows, o.iterations);
+    int status = 1;
+    if (!ticks) {
+        fprintf(stderr, "out of memory\n");
+    } else if (!bench::openFramed(f, instance, window, b.raw, b.null)) {
+        fprintf(stderr, "the devices of the polls made from the messages could not be opened\n");
+    } else {
+        bench::FramedFrames frames(f);
+        bench::warmUp(frames, o.warmup);
+        f.fed.failures = f.frame.failures = f.fed.sink.events = f.frame.sink.events = 0;
+        bench::timeFrames(frames, o.iterations, ticks);
+        reportFramed(f, o, ticks, cyclesPerUs);
+        status = 0;
+    }
+    bench::closeFramed(f);
+    free(ticks);
+    return status;
+}
+
+// Frames of every kind untimed, then the timed iterations; then the message-fed mode's, and
+// the polls made from the messages.
 int measure(Bench& b, const Options& o, HINSTANCE instance, HWND window) {
     bench::BenchFrames frames(b, o.iterations);
     bench::warmUp(frames, o.warmup);
@@ -277,38 +340,62 @@ int measure(Bench& b, const Options& o, HINSTANCE instance, HWND window) {
     report(b, o, ticks, cyclesPerUs);
     free(ticks);
     fflush(stdout);
-    const int status = measureFed(b, o, instance, window, cyclesPerUs, false);
+    if (measureFed(b, o, instance, window, cyclesPerUs, false) != 0)
+        return 1;
     fflush(stdout);
-    return status ? status : measureFed(b, o, instance, window, cyclesPerUs, true);
+    if (measureFed(b, o, instance, window, cyclesPerUs, true) != 0)
+        return 1;
+    fflush(stdout);
+    return measureFramed(b, o, instance, window, cyclesPerUs);
+}
+
+// One frame of the kind --only names; with --mark-frames between two requests that mark it
+// in the server's trace.
+void onlyFrame(Bench& b, bench::FedBench& fed, bench::FramedBench& framed, const Options& o) {
+    if (o.markFrames)
+        GetQueueStatus(QS_ALLINPUT);
+    if (!strcmp(o.only, "fed4") || !strcmp(o.only, "keys4")) {
+        bench::feedFour(fed);
+        bench::runFedFrame(fed, bench::kFed4);
+    } else if (!strcmp(o.only, "fed")) {
+        bench::runFramedFrame(framed, bench::kFramedFed);
+    } else if (!strcmp(o.only, "frame")) {
+        bench::runFramedFrame(framed, bench::kFramedFrame);
+    } else if (strcmp(o.only, "none") != 0) {
+        int frame = bench::kRaw;
+        for (int kind = 0; kind < bench::kFrames; ++kind)
+            if (!strcmp(o.only, bench::kFrameNames[kind]))
+                frame = kind;
+        bench::runFrame(b, frame);
+    }
+    if (o.markFrames)
+        GetQueueStatus(QS_ALLINPUT);
 }
 
 // The frames of one kind alone, each after the messages, as in the timed loop.
 int runOnly(Bench& b, const Options& o, HINSTANCE instance, HWND window) {
-    const bool none = strcmp(o.only, "none") == 0;
     const bool keys = strcmp(o.only, "keys4") == 0;
     const bool fed = keys || strcmp(o.only, "fed4") == 0;
-    FedDevices devices;
-    bench::FedBench& f = *devices.fed;
-    if (fed && !bench::openFed(f, instance, window, b.raw, keys)) {
+    const bool framed = !strcmp(o.only, "fed") || !strcmp(o.only, "frame");
+    FedDevices fedDevices;
+    bench::FedBench& f = *fedDevices.devices;
+    FramedDevices framedDevices;
+    bench::FramedBench& g = *framedDevices.devices;
+    if ((fed && !bench::openFed(f, instance, window, b.raw, keys)) ||
+        (framed && !bench::openFramed(g, instance, window, b.raw, b.null))) {
         fprintf(stderr, "the message-fed devices could not be opened\n");
         bench::closeFed(f);
+        bench::closeFramed(g);
         return 1;
     }
-    int frame = bench::kRaw;
-    for (int kind = 0; kind < bench::kFrames; ++kind)
-        if (!strcmp(o.only, bench::kFrameNames[kind]))
-            frame = kind;
     for (long i = 0; i < o.onlyFrames; ++i) {
         bench::pumpMessages();
-        if (fed) {
-            bench::feedFour(f);
-            bench::runFedFrame(f, bench::kFed4);
-        } else if (!none) {
-            bench::runFrame(b, frame);
-        }
+        onlyFrame(b, f, g, o);
     }
     if (fed)
         bench::closeFed(f);
+    if (framed)
+        bench::closeFramed(g);
     printf("ran %ld %s frames on thread %04lx\n", o.onlyFrames, o.only,
            static_cast<unsigned long>(GetCurrentThreadId()));
     return 0;
@@ -323,7 +410,7 @@ int bench::runBench(int argc, char** argv) {
                 "usage: zordll_wine_bench --record SESSION [--iterations N (at least %ld)] "
                 "[--warmup N] [--label TEXT] [--calls]\n"
                 "       zordll_wine_bench --record SESSION --only "
-                "module|recorded|raw|fed4|keys4|none N\n",
+                "module|recorded|raw|fed4|keys4|fed|frame|none N [--mark-frames]\n",
                 kMinIterations);
         return 2;
     }

@@ -68,6 +68,16 @@ Command character(std::uint32_t codePoint, std::uint32_t time) {
     c.ms = time;
     return c;
 }
+Command frameFromMessages(bool on) {
+    Command c = make(Verb::FrameFromMessages);
+    c.value = on ? 1 : 0;
+    return c;
+}
+Command mouseMove(std::int32_t x, std::int32_t y) {
+    Command c = cursor(x, y);
+    c.verb = Verb::MouseMove;
+    return c;
+}
 // A window message's line: its button (press, release), wheel turn (hwheel), place and time.
 Command message(Verb verb, std::uint8_t button, std::int32_t turn, std::int32_t x, std::int32_t y,
                 std::uint32_t time) {
@@ -134,6 +144,11 @@ TEST(LineParserTest, ReadsEveryCommand) {
         {"char 0x10FFFF 7", character(0x10FFFF, 7)},
         {"keyevents on", setting(Verb::KeyEvents, true)},
         {"textinput off", setting(Verb::TextInput, false)},
+        {"vwheel -240 -32768 32767 16", message(Verb::VWheel, 0, -240, -32768, 32767, 16)},
+        {"framefrommessages on", frameFromMessages(true)},
+        {"framefrommessages off", frameFromMessages(false)},
+        {"mousemove -2147483648 0x7FFFFFFF", mouseMove(INT32_MIN, INT32_MAX)},
+        {"mouseleave # GetCursorPos", make(Verb::MouseLeave)},
     };
     for (const GoodLine& c : cases) {
         SCOPED_TRACE(c.text);
@@ -168,7 +183,8 @@ const std::string kMs = "expected an integer from 0 to 4294967295 for ";
 const std::string kInteger16 = "an integer from -32768 to 32767";
 const std::string kCommand = "expected a command (cursor, down, up, vk, key, wheel, wait, tick, "
                              "poll, press, release, hwheel, lose, endmode, extrabuttons, keymsg, "
-                             "char, keyevents, textinput)";
+                             "char, keyevents, textinput, vwheel, framefrommessages, mousemove, "
+                             "mouseleave)";
 const std::string kButton = "expected a button (lbutton, rbutton, mbutton, xbutton1 or xbutton2)";
 const std::string kCodePoint =
     "expected a code point of text (0x20 to 0x10FFFF, not 0x7F nor a surrogate) for CODEPOINT";
@@ -242,6 +258,15 @@ TEST(LineParserTest, RefusesEachMalformedFormWithItsLine) {
         {"char 0x41", "1: expected char CODEPOINT TIME"},
         {"keyevents", "1: expected keyevents on or keyevents off"},
         {"textinput 1", "1: expected textinput on or textinput off, got '1'"},
+        {"vwheel 120 1 2", "1: expected vwheel DELTA X Y TIME"},
+        {"vwheel -32769 0 0 0", "1: expected " + kInteger16 + " for DELTA, got '-32769'"},
+        {"vwheel 120 0 32768 0", "1: expected " + kInteger16 + " for Y, got '32768'"},
+        {"framefrommessages", "1: expected framefrommessages on or framefrommessages off"},
+        {"framefrommessages 1",
+         "1: expected framefrommessages on or framefrommessages off, got '1'"},
+        {"mousemove 1", "1: expected mousemove X Y"},
+        {"mousemove 1 2147483648", "1: expected " + kInteger32 + " for Y, got '2147483648'"},
+        {"mouseleave 1", "1: expected the end of the line, got '1'"},
         {"poll\n" + std::string(kMaxLineLength + 1, ' ') + "\npoll",
          "2: expected a line of at most 4096 characters"},
     };
@@ -271,7 +296,7 @@ TEST(LineParserTest, LongestLineIsAcceptedWithEitherEnding) {
     const std::string kJump =
         "expected a command (cursor, down, up, vk, key, wheel, wait, tick, "
         "poll, press, release, hwheel, lose, endmode, extrabuttons, keymsg, char, keyevents, "
-        "textinput), got 'jump'";
+        "textinput, vwheel, framefrommessages, mousemove, mouseleave), got 'jump'";
     const struct {
         std::string session;
         std::vector<std::string> errors;

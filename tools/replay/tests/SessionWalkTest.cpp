@@ -93,7 +93,8 @@ TEST(SessionWalkTest, EachPollReadsTheStateSoFar) {
          "poll\npoll 1 every 5\nbogus\npoll\n",
          {{1, 1, 0, 0, 0, 0, 0, false, 0, 0, 0}, {2, 2, 0, 0, 0, 0, 0, false, 0, 0, 0}},
          "t:3: expected a command (cursor, down, up, vk, key, wheel, wait, tick, poll, press, "
-         "release, hwheel, lose, endmode, extrabuttons, keymsg, char, keyevents, textinput), got "
+         "release, hwheel, lose, endmode, extrabuttons, keymsg, char, keyevents, textinput, "
+         "vwheel, framefrommessages, mousemove, mouseleave), got "
          "'bogus'"},
     };
     expectWalks(cases);
@@ -132,6 +133,32 @@ TEST(SessionWalkTest, ARecordingCutShortEndsAtItsNulBytes) {
          "t:2: " + kNotZeros},
     };
     expectWalks(cases);
+}
+
+} // namespace
+} // namespace zorreplay
+
+namespace zorreplay {
+namespace {
+
+// Where a poll made from the window's messages takes the cursor from: said by mousemove and
+// mouseleave, kept from poll to poll, and unsaid again when the manager's place is made afresh.
+TEST(SessionWalkTest, TheFrameCursorIsKeptUntilTheNextLineThatSaysIt) {
+    struct : SessionVisitor {
+        void poll(const SessionState& in, std::uint64_t) override {
+            seen.push_back(in.frameCursor == FrameCursor::Moved
+                               ? std::to_string(in.frameX) + "," + std::to_string(in.frameY)
+                           : in.frameCursor == FrameCursor::Left ? "left"
+                                                                 : "unsaid");
+        }
+        std::vector<std::string> seen;
+    } polls;
+    std::istringstream in("poll\nmousemove 10 -20\npoll\ncursor 5 5\npoll\nmouseleave\npoll\n"
+                          "mousemove 3 4\nendmode\npoll\nmousemove 3 4\npoll\n"
+                          "framefrommessages on\npoll\n");
+    EXPECT_EQ(walkSession(in, "t", polls), "");
+    EXPECT_EQ(polls.seen, (std::vector<std::string>{"unsaid", "10,-20", "10,-20", "left", "unsaid",
+                                                    "3,4", "unsaid"}));
 }
 
 } // namespace
