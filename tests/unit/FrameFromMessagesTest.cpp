@@ -390,6 +390,38 @@ TEST_F(FrameFromMessagesTest, TheKeyStateIsKeptWhileNoInputMessageReachedTheWind
         << "asked again: copied";
 }
 
+// Key events and characters come in polls made from the messages as in the plain mode, at
+// their place among the transitions, also in a poll that has nothing else waiting; their
+// messages have the next poll copy the key state.
+TEST_F(FrameFromMessagesTest, KeyEventsAndTextComeInPollsMadeFromTheMessages) {
+    ASSERT_TRUE(keys.SetKeyEvents(true));
+    ASSERT_TRUE(keys.SetTextInput(true));
+    framedDevice();
+    const int a = 0x1E | 'A' << 8;
+    message(WM_KEYDOWN, 'A', zorsim::keyParam(0x1E, true));
+    message(WM_CHAR, 'a', zorsim::keyParam(0x1E, true));
+    message(WM_KEYUP, 'A', zorsim::keyParam(0x1E, false));
+    zorsim::clearCalls();
+    EXPECT_EQ(pollEvents(),
+              (std::vector<Event>{{IM_KEYDOWN, a, 0}, {IM_CHAR, 'a', 0}, {IM_KEYUP, a, 0}}))
+        << "only key events waiting";
+    Ops ops;
+    for (const zorsim::Call& call : zorsim::calls())
+        ops.push_back(zorsim::toString(call.op));
+    EXPECT_EQ(ops, Ops{"GetKeyboardState"}) << "the cursor the messages', the key state copied";
+    message(WM_KEYDOWN, 'A', zorsim::keyParam(0x1E, true));
+    wheel(-120);
+    button(WM_LBUTTONDOWN, 230, 140);
+    message(WM_KEYUP, 'A', zorsim::keyParam(0x1E, false));
+    button(WM_LBUTTONUP, 230, 140);
+    EXPECT_EQ(pollEvents(), (std::vector<Event>{{IM_KEYDOWN, a, 0},
+                                                {IM_WHEEL, -120, 0},
+                                                {IM_MOUSEMOVE, P(230, 140), 0},
+                                                {IM_LBUTTONDOWN, P(230, 140), L},
+                                                {IM_KEYUP, a, L},
+                                                {IM_LBUTTONUP, P(230, 140), 0}}));
+}
+
 // The same input, each poll with the cursor where the messages left it, given to the
 // message-fed mode with and without the setting: the same events, poll by poll.
 TEST_F(FrameFromMessagesTest, TheEventsAreThoseOfTheMessageFedMode) {
