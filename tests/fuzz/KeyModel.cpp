@@ -33,6 +33,12 @@ unsigned char mappedScanCode(unsigned char vk) {
         return 0x4B;
     case VK_HOME:
         return 0x47;
+    case VK_SHIFT:
+        return 0x2A;
+    case VK_CONTROL:
+        return 0x1D;
+    case VK_MENU:
+        return 0x38;
     default:
         return 0;
     }
