@@ -13,15 +13,12 @@
 
 namespace {
 
-constexpr UINT kDoubleClick = 500;
+constexpr UINT kDoubleClick = kRecordingDoubleClick;
 
-class FrameRecordingTest : public ::testing::Test {
+class FrameRecordingTest : public RecorderFixture {
 protected:
     void SetUp() override {
-        zorsim::reset();
-        zorsim::setDoubleClickTime(kDoubleClick);
-        zorsim::resetReleaseClocks();
-        zorsim::setTickCount(20000);
+        RecorderFixture::SetUp();
         cursorTo(300, 200);
     }
 

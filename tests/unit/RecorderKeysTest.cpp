@@ -12,18 +12,10 @@
 
 namespace {
 
-constexpr UINT kDoubleClick = 500;
+constexpr UINT kDoubleClick = kRecordingDoubleClick;
 
-class RecorderKeysTest : public ::testing::Test {
+class RecorderKeysTest : public RecorderFixture {
 protected:
-    void SetUp() override {
-        zorsim::reset();
-        zorsim::setDoubleClickTime(kDoubleClick);
-        zorsim::resetReleaseClocks();
-        zorsim::setTickCount(20000);
-        zorsim::setCursorPos(300, 200);
-    }
-
     // A message to the host's window, its time the tick count now.
     static void send(const RecordingHost& host, UINT msg, WPARAM wParam, LPARAM lParam) {
         zorsim::advanceTicks(7);

@@ -12,20 +12,12 @@
 
 namespace {
 
-constexpr UINT kDoubleClick = 500;
+constexpr UINT kDoubleClick = kRecordingDoubleClick;
 
 const WPARAM kX1 = WPARAM{XBUTTON1} << 16, kX2 = WPARAM{XBUTTON2} << 16;
 
-class RecorderModeTest : public ::testing::Test {
+class RecorderModeTest : public RecorderFixture {
 protected:
-    void SetUp() override {
-        zorsim::reset();
-        zorsim::setDoubleClickTime(kDoubleClick);
-        zorsim::resetReleaseClocks();
-        zorsim::setTickCount(20000);
-        zorsim::setCursorPos(300, 200);
-    }
-
     // A message to the host's window at client (x, y), its time the tick count now.
     static void send(const RecordingHost& host, UINT msg, WPARAM wParam = 0, int x = 40,
                      int y = 30) {

@@ -7,6 +7,7 @@
 
 #include <ZORDll/ZORRecorder.h>
 #include <ZORDll/replay/ZORReplay.h>
+#include <ZORDll/sim/ZORSimModule.h>
 
 #include <fstream>
 #include <functional>
@@ -152,3 +153,19 @@ inline std::vector<Event> replayedEvents(const std::string& path, UINT doubleCli
         events.insert(events.end(), poll.begin(), poll.end());
     return events;
 }
+
+// The double-click time of the recorder tests.
+constexpr UINT kRecordingDoubleClick = 500;
+
+// The recorder tests' start: a fresh simulation, the double-click time, the tick count at 20000
+// and the cursor at (300, 200).
+class RecorderFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        zorsim::reset();
+        zorsim::setDoubleClickTime(kRecordingDoubleClick);
+        zorsim::resetReleaseClocks();
+        zorsim::setTickCount(20000);
+        zorsim::setCursorPos(300, 200);
+    }
+};
