@@ -332,7 +332,7 @@ const BYTE* ZORInputDevice::RefreshKeyArray() {
         return 1;
     POINT old = m_ptCursor;
     unsigned asked = 0;
-    if (rarely(g_framedCount != 0) && m_pKBManager && searchFramed(this)) {
+    if (rarely(wasFramed(this)) && m_pKBManager) {
         asked = askFirst(*this, m_pKBManager, m_ptCursor,
                          [](ZORInputDevice& device) { device.ReadMouseForEvents(); });
     } else {

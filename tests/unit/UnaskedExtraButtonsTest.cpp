@@ -13,6 +13,9 @@
 namespace {
 
 constexpr UINT kMouseMove = 0x0200; // WM_MOUSEMOVE, which the manager passes over
+// The modifier keys the host holds, and the move thresholds the inputs run with.
+constexpr int kModifierKeys[] = {VK_SHIFT, VK_CONTROL, VK_MENU};
+constexpr int kThresholds[] = {-1, 0, 10};
 
 // One thing that happens to the host; `extra` ones are the X1 and X2 messages put in.
 struct Action {
@@ -80,8 +83,7 @@ std::vector<Action> hostInput(std::mt19937& random) {
             a = {Action::Wait, 0, 0, 0, pick(400)};
             break;
         case 5:
-            a = {Action::Key,       0, 0, 0, (int[]){VK_SHIFT, VK_CONTROL, VK_MENU}[pick(3)],
-                 pick(2) ? 0x80 : 0};
+            a = {Action::Key, 0, 0, 0, kModifierKeys[pick(3)], pick(2) ? 0x80 : 0};
             break;
         case 6:
             a = {Action::Capture, 0, 0, 0, pick(3)};
@@ -166,7 +168,7 @@ TEST_F(UnaskedExtraButtonsTest, XButtonMessagesChangeNoEvent) {
         std::mt19937 random(seed);
         const std::vector<Action> input = hostInput(random);
         const std::vector<Action> extra = withExtraButtons(input, random);
-        const int precision = (int[]){-1, 0, 10}[seed % 3];
+        const int precision = kThresholds[seed % 3];
         SCOPED_TRACE(testing::Message()
                      << "seed " << seed << ", threshold " << precision << ":" << describe(extra));
         ASSERT_EQ(run(extra, precision), run(input, precision));
